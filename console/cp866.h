@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace console {
+
+// A text in code page 866 (DOS Cyrillic), the encoding the console shows the program's texts in.
+// It keeps a zero byte after its last character.
+template <std::size_t Capacity>
+struct Cp866Text {
+    char bytes[Capacity]{};
+    std::size_t size = 0;
+
+    constexpr const char* c_str() const { return bytes; }
+    constexpr operator std::string_view() const { return {bytes, size}; }
+};
+
+// The code page 866 byte of one character: ASCII stays as it is, the Russian letters move to
+// their places in the upper half. Any other character is a mistake in a text and stops the build.
+consteval char cp866_byte(char32_t c)
+{
+    auto byte = [](unsigned value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+    if (c < 0x80) {
+        return byte(c);
+    }
+    if (c >= U'А' && c <= U'п') { // А..Я and а..п follow each other from 0x80
+        return byte(0x80 + (c - U'А'));
+    }
+    if (c >= U'р' && c <= U'я') { // р..я start again at 0xE0
+        return byte(0xE0 + (c - U'р'));
+    }
+    if (c == U'Ё') {
+        return byte(0xF0);
+    }
+    if (c == U'ё') {
+        return byte(0xF1);
+    }
+    throw "a character that code page 866 has no byte for";
+}
+
+// Converts a UTF-8 literal, so that the texts read as Russian in the source, to its code page 866
+// bytes at compile time.
+template <std::size_t N>
+consteval Cp866Text<N> cp866(const char8_t (&utf8)[N])
+{
+    Cp866Text<N> text;
+    for (std::size_t i = 0; i + 1 < N;) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        char32_t c = lead;
+        std::size_t length = 1;
+        if (lead >= 0xC0 && lead < 0xE0) { // two-byte sequences cover all of Cyrillic
+            c = lead & 0x1Fu;
+            length = 2;
+        } else if (lead >= 0x80) {
+            throw "only ASCII and two-byte UTF-8 characters are expected";
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        }
+        text.bytes[text.size++] = cp866_byte(c);
+        i += length;
+    }
+    return text;
+}
+
+} // namespace console

@@ -1,0 +1,57 @@
+#pragma once
+
+// The three figures of the demonstration: a circle, the cylinder standing on it, and the cone
+// standing on the same circle.
+//
+// Nothing here is virtual, on purpose. konus declares its own obem and imya under the same
+// names as zilindr's, and so hides them: which one runs is chosen when the program is compiled,
+// by the static type through which it is called. A konus reached through a zilindr pointer
+// therefore answers with the cylinder's name and the cylinder's volume. Without a table of
+// virtual functions an object holds its dimensions and nothing else.
+
+#include <type_traits>
+
+namespace figures {
+
+// The circle at the base of both solids.
+class okr {
+public:
+    // The area of the circle, pi * r * r, in extended precision.
+    long double ploshad() const;
+
+protected:
+    float r; // the radius: left unset by construction, stored by vvod
+};
+
+// A right circular cylinder over the circle.
+class zilindr : public okr {
+public:
+    // The volume: base area times height.
+    long double obem() const;
+
+    // Asks for the radius and the height and reads them from standard input.
+    void vvod();
+
+    // "Цилиндр", in code page 866.
+    const char* imya() const;
+
+protected:
+    float h; // the height: left unset by construction, stored by vvod
+};
+
+// A right circular cone over the same circle: no data of its own.
+class konus : public zilindr {
+public:
+    // The volume: a third of base area times height. Hides zilindr::obem.
+    long double obem() const;
+
+    // "Конус", in code page 866. Hides zilindr::imya.
+    const char* imya() const;
+};
+
+// The lesson depends on these: no hidden table pointer, no data beyond the dimensions.
+static_assert(!std::is_polymorphic_v<okr> && !std::is_polymorphic_v<zilindr> &&
+              !std::is_polymorphic_v<konus>);
+static_assert(sizeof(okr) == 4 && sizeof(zilindr) == 8 && sizeof(konus) == 8);
+
+} // namespace figures

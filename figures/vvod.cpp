@@ -1,0 +1,24 @@
+// The dimension input: the one place where the program takes input.
+
+#include "console/cp866.h"
+#include "console/standard_streams.h"
+#include "figures/figures.h"
+#include "figures/read_number.h"
+
+namespace figures {
+
+namespace {
+// "высоту" stands below "радиус": the eight blanks are as wide as "Введите ".
+constexpr auto radius_prompt = console::cp866(u8"\nВведите радиус  ");
+constexpr auto height_prompt = console::cp866(u8"\n        высоту  ");
+} // namespace
+
+void zilindr::vvod()
+{
+    console::standard_output() << radius_prompt;
+    read_number(console::standard_input(), r);
+    console::standard_output() << height_prompt;
+    read_number(console::standard_input(), h);
+}
+
+} // namespace figures

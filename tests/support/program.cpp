@@ -1,0 +1,136 @@
+#include "support/program.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace {
+std::vector<std::string>& command_storage()
+{
+    static std::vector<std::string> command{FIGURES_DEMO_PROGRAM};
+    return command;
+}
+
+// Feeds `input` and drains both outputs at once, so that no pipe fills up and stalls the child.
+void exchange(int in_fd, int out_fd, int err_fd, const std::string& input, Outcome& outcome,
+              std::chrono::steady_clock::time_point deadline)
+{
+    std::size_t written = 0;
+    if (input.empty()) {
+        ::close(in_fd);
+        in_fd = -1;
+    }
+    while (out_fd >= 0 || err_fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            outcome.timed_out = true;
+            break;
+        }
+        pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents != 0) {
+                char chunk[65536];
+                const ssize_t count = ::read(fds[i].fd, chunk, sizeof chunk);
+                if (count <= 0) {
+                    ::close(fds[i].fd);
+                    (i == 0 ? out_fd : err_fd) = -1;
+                } else {
+                    (i == 0 ? outcome.output : outcome.error)
+                        .append(chunk, static_cast<std::size_t>(count));
+                }
+            }
+        }
+        if (in_fd >= 0 && fds[2].revents != 0) {
+            const ssize_t count = ::write(in_fd, input.data() + written, input.size() - written);
+            if (count > 0) {
+                written += static_cast<std::size_t>(count);
+            }
+            if (count <= 0 || written == input.size()) {
+                ::close(in_fd);
+                in_fd = -1;
+            }
+        }
+    }
+    for (int fd : {in_fd, out_fd, err_fd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+} // namespace
+
+const std::vector<std::string>& program_command()
+{
+    return command_storage();
+}
+
+void set_program_command(std::vector<std::string> command)
+{
+    command_storage() = std::move(command);
+}
+
+Outcome run_program(const std::string& input, int seconds)
+{
+    return run_command(program_command(), input, seconds);
+}
+
+Outcome run_command(const std::vector<std::string>& command, const std::string& input,
+                    int seconds)
+{
+    std::signal(SIGPIPE, SIG_IGN); // the child may stop reading its input early
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        ::setsid(); // no controlling terminal: the key wait must not wait
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const auto& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+
+    Outcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    exchange(in[1], out[0], err[0], input, outcome, deadline);
+    if (outcome.timed_out) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        outcome.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+} // namespace test_support

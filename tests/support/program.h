@@ -1,0 +1,31 @@
+#pragma once
+
+// Runs the built program as a user would with redirected streams: no controlling terminal, the
+// given bytes on standard input, both outputs captured, and a time limit.
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Outcome {
+    std::string output; // everything written to standard output
+    std::string error;  // everything written to standard error
+    int exit_status = -1; // the status of a normal exit, or -1
+    int signal = 0;       // the signal that ended the process, or 0
+    bool timed_out = false;
+};
+
+// The command that starts the program: the test binary's extra arguments, or the built program.
+const std::vector<std::string>& program_command();
+void set_program_command(std::vector<std::string> command);
+
+// Runs the program in a new session (so it has no controlling terminal) with `input` as its
+// standard input, killing it after `seconds`.
+Outcome run_program(const std::string& input, int seconds = 20);
+
+// Runs `command` the same way; for runs of other builds of the program.
+Outcome run_command(const std::vector<std::string>& command, const std::string& input,
+                    int seconds = 20);
+
+} // namespace test_support
