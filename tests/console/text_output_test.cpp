@@ -1,0 +1,51 @@
+#include "console/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(TextOutput, EveryLineFeedBecomesCarriageReturnLineFeed)
+{
+    std::string written;
+    int writes = 0;
+    console::TextOutput out([&](std::span<const char> bytes) {
+        written.append(bytes.data(), bytes.size());
+        ++writes;
+        return true;
+    });
+    out << "\nab\n\n" << "\r\x1A";
+    EXPECT_EQ(written, "\r\nab\r\n\r\n\r\x1A");
+    EXPECT_EQ(writes, 2); // each insertion written through at once
+
+    // A text longer than one chunk comes out whole.
+    written.clear();
+    std::string pairs;
+    for (int i = 0; i < 1000; ++i) {
+        pairs += "\r\n";
+    }
+    out << std::string(1000, '\n');
+    EXPECT_EQ(written, pairs);
+}
+
+TEST(TextOutput, AFailedWriteDropsEverythingAfterIt)
+{
+    std::string written;
+    bool accept = true;
+    console::TextOutput out([&](std::span<const char> bytes) {
+        if (accept) {
+            written.append(bytes.data(), bytes.size());
+        }
+        return accept;
+    });
+    out << "one";
+    accept = false;
+    out << "two";
+    accept = true;
+    out << "three";
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(written, "one");
+}
+
+} // namespace
