@@ -8,6 +8,98 @@
 
 namespace {
 
+using test_support::Output;
 using test_support::run_program;
+
+// The run's texts as bytes of code page 866, written out by hand, with text-mode line breaks.
+const std::string cone_line = "\r\n\x8A\xAE\xAD\xE3\xE1 u";
+const std::string cylinder_line = "\r\n\x96\xA8\xAB\xA8\xAD\xA4\xE0 u";
+const std::string radius_prompt = "\r\n\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE0\xA0\xA4\xA8\xE3\xE1  ";
+const std::string height_prompt = "\r\n        \xA2\xEB\xE1\xAE\xE2\xE3  ";
+const std::string area_label =
+    "\r\n\t\x8F\xAB\xAE\xE9\xA0\xA4\xEC \xAE\xE1\xAD\xAE\xA2\xA0\xAD\xA8\xEF ";
+const std::string volume_label = "\r\n\t\x8E\xA1\xEA\xA5\xAC" + std::string(13, ' ');
+const std::string as_cylinder = "\r\n\x90\xA0\xE1\xE1\xAC\xAE\xE2\xE0\xA8\xAC u \xAA\xA0\xAA "
+                                "\xE3\xAA\xA0\xA7\xA0\xE2\xA5\xAB\xEC \xAD\xA0 "
+                                "\xE6\xA8\xAB\xA8\xAD\xA4\xE0";
+const std::string closing = "\r\n \x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 - "
+                            "\xAD\xA0\xA6\xAC\xA8\xE2\xA5 \xAA\xAB\xA0\xA2\xA8\xE8\xE3";
+
+// Everything a run writes, for the three numbers it prints (the area twice).
+std::string run_output(const std::string& area, const std::string& cone_volume,
+                       const std::string& cylinder_volume)
+{
+    return cone_line + radius_prompt + height_prompt + area_label + area + volume_label +
+           cone_volume + as_cylinder + cylinder_line + area_label + area + volume_label +
+           cylinder_volume + closing;
+}
+
+TEST(Run, TheRedirectedRunIsExactly236Bytes)
+{
+    const auto outcome = run_program("2.5\n4\n");
+    EXPECT_EQ(outcome.output, run_output("19.635", "26.1799", "78.5398"));
+    EXPECT_EQ(outcome.output.size(), 236u);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.exit_status, 0);
+}
+
+struct RunRow {
+    const char* input;
+    const char* area;
+    const char* cone;
+    const char* cylinder;
+};
+
+// The cone's volume first, then the cylinder's for the same object: static binding at work.
+const RunRow run_table[] = {
+    {"1\n1\n", "3.14159", "1.0472", "3.14159"},
+    {"10\n0.3\n", "314.159", "31.4159", "94.2478"},
+    {"100\n10\n", "31415.9", "104720", "314159"},
+    {"500\n2\n", "785398", "523599", "1.5708e+06"},
+    {"1000\n1\n", "3.14159e+06", "1.0472e+06", "3.14159e+06"},
+    {"0.01\n1\n", "0.000314159", "0.00010472", "0.000314159"},
+    {"0.001\n1\n", "3.14159e-06", "1.0472e-06", "3.14159e-06"},
+    {"3\n-2\n", "28.2743", "-18.8496", "-56.5487"},
+    {"3\n-0\n", "28.2743", "-0", "-0"},
+    {"0\n5\n", "0", "0", "0"},
+    {"0\n-2\n", "0", "-0", "-0"},
+    {"1e-23\n1\n", "0", "0", "0"},
+    {"1e19\n1\n", "3.14159e+38", "1.0472e+38", "3.14159e+38"},
+    {"1e39\n2\n", "+INF", "+INF", "+INF"},
+    {"1e39\n-2\n", "+INF", "-INF", "-INF"},
+    // Results beyond the largest float round to infinity.
+    {"1e20\n1\n", "+INF", "+INF", "+INF"},
+    // Both numbers on one line, leftovers ignored, carriage returns dropped, a Ctrl+Z ending input.
+    {"2.5 4 7\n", "19.635", "26.1799", "78.5398"},
+    {"2.5\r\n\r\n4\r\n", "19.635", "26.1799", "78.5398"},
+    {"1\r0\n0.\r3\n", "314.159", "31.4159", "94.2478"},
+    {"10\n\x1A" "5\n", "314.159", "0", "0"},
+    // A failed or missing read leaves its dimension at zero; the run goes on.
+    {"abc\n4\n", "0", "0", "0"},
+    {"", "0", "0", "0"},
+    {"2", "12.5664", "0", "0"},
+    {"2\nx\n", "12.5664", "0", "0"},
+    {"1e\n4\n", "0", "0", "0"},
+};
+
+TEST(Run, NumbersOfTheRun)
+{
+    for (const RunRow& row : run_table) {
+        const auto outcome = run_program(row.input);
+        EXPECT_EQ(outcome.output, run_output(row.area, row.cone, row.cylinder))
+            << "input " << testing::PrintToString(std::string(row.input));
+        EXPECT_EQ(outcome.exit_status, 0);
+    }
+}
+
+TEST(Run, AFailedWriteTurnsOutputOffAndTheRunStillEndsNormally)
+{
+    for (const Output output : {Output::closed, Output::full_disk, Output::pipe_without_reader}) {
+        const auto outcome = run_program("2.5\n4\n", output);
+        EXPECT_EQ(outcome.signal, 0) << static_cast<int>(output);
+        EXPECT_EQ(outcome.exit_status, 0) << static_cast<int>(output);
+        EXPECT_EQ(outcome.error, "");
+    }
+}
 
 } // namespace

@@ -69,6 +69,27 @@ void exchange(int in_fd, int out_fd, int err_fd, const std::string& input, Outco
         }
     }
 }
+// Points standard output of the child somewhere that makes every write fail.
+void redirect_output(Output output)
+{
+    int no_reader[2];
+    switch (output) {
+    case Output::captured:
+        break;
+    case Output::closed:
+        ::close(STDOUT_FILENO);
+        break;
+    case Output::full_disk:
+        ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+        break;
+    case Output::pipe_without_reader:
+        if (::pipe(no_reader) == 0) {
+            ::close(no_reader[0]);
+            ::dup2(no_reader[1], STDOUT_FILENO);
+        }
+        break;
+    }
+}
 } // namespace
 
 const std::vector<std::string>& program_command()
@@ -81,13 +102,13 @@ void set_program_command(std::vector<std::string> command)
     command_storage() = std::move(command);
 }
 
-Outcome run_program(const std::string& input, int seconds)
+Outcome run_program(const std::string& input, Output output, int seconds)
 {
-    return run_command(program_command(), input, seconds);
+    return run_command(program_command(), input, output, seconds);
 }
 
 Outcome run_command(const std::vector<std::string>& command, const std::string& input,
-                    int seconds)
+                    Output output, int seconds)
 {
     std::signal(SIGPIPE, SIG_IGN); // the child may stop reading its input early
     int in[2], out[2], err[2];
@@ -101,9 +122,11 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
     }
     if (pid == 0) {
         ::setsid(); // no controlling terminal: the key wait must not wait
+        std::signal(SIGPIPE, SIG_DFL); // as a shell would start it, not with our own setting
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
+        redirect_output(output);
         std::vector<char*> argv;
         for (const auto& word : command) {
             argv.push_back(const_cast<char*>(word.c_str()));

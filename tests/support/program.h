@@ -20,12 +20,15 @@ struct Outcome {
 const std::vector<std::string>& program_command();
 void set_program_command(std::vector<std::string> command);
 
+// Where the program's standard output goes: captured, or somewhere every write fails.
+enum class Output { captured, closed, full_disk, pipe_without_reader };
+
 // Runs the program in a new session (so it has no controlling terminal) with `input` as its
 // standard input, killing it after `seconds`.
-Outcome run_program(const std::string& input, int seconds = 20);
+Outcome run_program(const std::string& input, Output output = Output::captured, int seconds = 20);
 
 // Runs `command` the same way; for runs of other builds of the program.
 Outcome run_command(const std::vector<std::string>& command, const std::string& input,
-                    int seconds = 20);
+                    Output output = Output::captured, int seconds = 20);
 
 } // namespace test_support

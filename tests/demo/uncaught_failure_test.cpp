@@ -1,0 +1,17 @@
+// A run whose cone cannot be created: the uncaught out-of-memory failure ends the process.
+
+#include "support/program.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UncaughtFailure, EndsWithTheMessageAndStatus3)
+{
+    const auto outcome = test_support::run_command({PROGRAM_WITHOUT_MEMORY}, "2.5\n4\n");
+    EXPECT_EQ(outcome.error, "\r\nAbnormal program termination\r\n");
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.exit_status, 3);
+}
+
+} // namespace
