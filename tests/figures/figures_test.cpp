@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -56,6 +57,21 @@ TEST(Constants, OneThirdHasExponentField3FFDAndSignificandAAAB)
     EXPECT_EQ(bytes[8] | bytes[9] << 8, 0x3FFD);
 #endif
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+TEST(Constants, ExtendedPrecisionIsSetWhateverTheX87HadBefore)
+{
+    // Single precision and rounding toward zero: the opposite of what the run needs.
+    unsigned short control = 0x0C7F;
+    asm volatile("fldcw %0" : : "m"(control));
+    figures::use_extended_precision();
+    volatile long double third = 1.0L;
+    third = third / 3.0L;
+    // 1/3 to nearest with a 64-bit significand is exactly the constant.
+    EXPECT_EQ(third, figures::one_third);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+}
+#endif
 
 struct ResultRow {
     float r, h;
