@@ -1,36 +1,259 @@
-// Placeholder reader until the program's own reader lands: digits, a point and digits only.
 #include "figures/read_number.h"
 
-#include <cstdlib>
-#include <string>
+#include "figures/decimal_to_float.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
 
 namespace figures {
 
-void read_number(console::TextInput& in, float& target)
+namespace {
+
+using console::TextInput;
+
+// A written exponent this large decides infinity or zero alone: the digits before it move the
+// point by fewer than digit_limit places, and floats end near 10^-45 and 10^39.
+constexpr int exponent_cap = 100 * digit_limit;
+
+// Blank, and tab, line feed, vertical tab, form feed and carriage return (0x09 to 0x0D).
+bool is_whitespace(char c)
 {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Long runs of blanks or digits are scanned eight bytes at a time, at the speed of memory.
+using Word = std::uint64_t;
+
+constexpr Word each_byte(unsigned value)
+{
+    return Word{0x0101010101010101} * value;
+}
+
+bool all_blanks(Word bytes)
+{
+    return bytes == each_byte(' ');
+}
+
+// Each byte is 0x30 to 0x3F and stays below 0x40 when 6 is added: 0x30 to 0x39. No carry can
+// cross a byte, as the first test holds.
+bool all_digits(Word bytes)
+{
+    return (bytes & each_byte(0xF0)) == each_byte(0x30) &&
+           ((bytes + each_byte(0x06)) & each_byte(0xF0)) == each_byte(0x30);
+}
+
+// The length of the run at the front of `bytes` of what `single` accepts; `whole` accepts eight
+// such bytes at once, or sends them to the byte-wise test.
+template <bool (*whole)(Word), bool (*single)(char)>
+std::size_t run_length(std::span<const char> bytes)
+{
+    std::size_t length = 0;
+    for (Word word; length + sizeof word <= bytes.size(); length += sizeof word) {
+        std::memcpy(&word, bytes.data() + length, sizeof word);
+        if (!whole(word)) {
+            break;
+        }
+    }
+    while (length < bytes.size() && single(bytes[length])) {
+        ++length;
+    }
+    return length;
+}
+
+// The digits of the significand as the conversion needs them: the first kept_digits significant
+// ones, whether a nonzero digit followed them, and the power of ten of the last one kept.
+class Significand
+{
+public:
+    void integer_digit(char digit)
+    {
+        if (!keep(digit) && count_ == kept_.size()) {
+            ++exponent_;
+        }
+    }
+
+    void fraction_digit(char digit)
+    {
+        if (keep(digit) || count_ == 0) {
+            --exponent_;
+        }
+    }
+
+    Decimal decimal(bool negative, int written_exponent) const
+    {
+        return {{kept_.data(), count_}, dropped_nonzero_, negative, exponent_ + written_exponent};
+    }
+
+private:
+    // Keeps a significant digit while there is room; false for a leading zero or a dropped digit.
+    bool keep(char digit)
+    {
+        if (count_ == 0 && digit == '0') {
+            return false;
+        }
+        if (count_ == kept_.size()) {
+            dropped_nonzero_ = dropped_nonzero_ || digit != '0';
+            return false;
+        }
+        kept_[count_++] = digit;
+        return true;
+    }
+
+    std::array<char, kept_digits> kept_{};
+    std::size_t count_ = 0;
+    bool dropped_nonzero_ = false;
+    int exponent_ = 0;
+};
+
+// The value of the written exponent, held at exponent_cap once it gets there.
+class Exponent
+{
+public:
+    void digit(char digit) { value_ = std::min(value_ * 10 + (digit - '0'), exponent_cap); }
+    int value(bool negative) const { return negative ? -value_ : value_; }
+
+private:
+    int value_ = 0;
+};
+
+// The input as the reader of one number sees it: it notes where the input ended and counts the
+// number's digits against the limit.
+class NumberInput
+{
+public:
+    explicit NumberInput(TextInput& in) : in_(in) {}
+
+    // The next byte, or end_of_input.
+    int peek()
+    {
+        const int c = in_.peek();
+        ended_ = ended_ || c == TextInput::end_of_input;
+        return c;
+    }
+
+    void skip() { in_.skip(); }
+
+    // Consumes a run of whitespace; false when the input ended in it.
+    bool skip_whitespace()
+    {
+        for (;;) {
+            const auto bytes = in_.buffered();
+            if (bytes.empty()) {
+                ended_ = true;
+                return false;
+            }
+            const std::size_t length = run_length<all_blanks, is_whitespace>(bytes);
+            in_.consume(length);
+            if (length < bytes.size()) {
+                return true;
+            }
+        }
+    }
+
+    // Consumes a run of digits, handing each to `take` while the number stays within the digit
+    // limit; past it the run is still consumed to its end. False when the run was empty.
+    template <class Take> bool digits(Take take)
+    {
+        bool any = false;
+        for (;;) {
+            const auto bytes = in_.buffered();
+            if (bytes.empty()) {
+                ended_ = true;
+                return any;
+            }
+            const std::size_t length = run_length<all_digits, is_digit>(bytes);
+            const std::size_t within = std::min(length, digits_left_);
+            std::for_each(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(within), take);
+            digits_left_ -= within;
+            over_limit_ = over_limit_ || within < length;
+            any = any || length > 0;
+            in_.consume(length);
+            if (length < bytes.size()) {
+                return any;
+            }
+        }
+    }
+
+    bool ended() const { return ended_; }
+    bool over_limit() const { return over_limit_; }
+
+private:
+    TextInput& in_;
+    std::size_t digits_left_ = digit_limit;
+    bool over_limit_ = false;
+    bool ended_ = false;
+};
+
+// Reads the text of one number and converts it; nothing when the text is not a number. The
+// stream is good on entry.
+std::optional<float> read_value(NumberInput& in)
+{
+    if (!in.skip_whitespace()) {
+        return std::nullopt;
+    }
+    bool negative = false;
+    if (const int sign = in.peek(); sign == '+' || sign == '-') {
+        negative = sign == '-';
+        in.skip();
+        if (!in.skip_whitespace()) {
+            return std::nullopt;
+        }
+    }
+
+    Significand significand;
+    bool any_digit = in.digits([&](char c) { significand.integer_digit(c); });
+    if (!in.over_limit() && in.peek() == '.') {
+        in.skip();
+        any_digit = in.digits([&](char c) { significand.fraction_digit(c); }) || any_digit;
+    }
+    if (!any_digit || in.over_limit()) {
+        return std::nullopt;
+    }
+
+    Exponent exponent;
+    bool negative_exponent = false;
+    if (const int e = in.peek(); e == 'e' || e == 'E') {
+        in.skip();
+        if (const int sign = in.peek(); sign == '+' || sign == '-') {
+            negative_exponent = sign == '-';
+            in.skip();
+        }
+        if (!in.digits([&](char c) { exponent.digit(c); }) || in.over_limit()) {
+            return std::nullopt;
+        }
+    }
+    return decimal_to_float(significand.decimal(negative, exponent.value(negative_exponent)));
+}
+
+} // namespace
+
+void read_number(TextInput& in, float& target)
+{
+    // Standard output needs no flush first: it is written through at every insertion.
     if (!in.is_good()) {
-        in.set_state(console::TextInput::fail);
+        in.set_state(TextInput::fail);
         return;
     }
-    int c = in.peek();
-    while (c == ' ' || c == '\n' || c == '\t') {
-        in.skip();
-        c = in.peek();
+    NumberInput number(in);
+    const std::optional<float> value = read_value(number);
+    const bool broken = (in.state() & TextInput::bad) != 0; // the source failed: no end of input
+    if (number.ended() && !broken) {
+        in.set_state(TextInput::eof);
     }
-    std::string text;
-    while (c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'e') {
-        text += static_cast<char>(c);
-        in.skip();
-        c = in.peek();
-    }
-    if (c == console::TextInput::end_of_input) {
-        in.set_state(console::TextInput::eof);
-    }
-    if (text.empty()) {
-        in.set_state(console::TextInput::fail);
+    if (!value || broken) {
+        in.set_state(TextInput::fail);
         return;
     }
-    target = std::strtof(text.c_str(), nullptr);
+    target = *value;
 }
 
 } // namespace figures
