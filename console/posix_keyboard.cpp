@@ -1,15 +1,163 @@
-// Placeholder until the terminal key wait is written: no console, so the wait returns at once.
+// The key wait on a POSIX terminal: the controlling terminal in a mode without line input, echo,
+// signal keys or flow control, read one byte at a time until the bytes make one key.
 
-#include "console/console.h"
 #include "console/posix_keyboard.h"
+#include "console/console.h"
+#include "console/terminal_keys.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace console {
 
-void open_keyboard() {}
+namespace {
+// A terminal sends the bytes of one escape sequence together; a gap this long after an Esc means
+// that Esc was pressed alone.
+constexpr int escape_pause_ms = 100;
+
+// The signals that end a process, which find the terminal in the wait's mode and must leave it
+// as it was. Ctrl+C and the other signal keys are ordinary keys during the wait.
+constexpr std::array ending_signals{SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+
+int keyboard = -1; // the controlling terminal, or -1 without one
+
+// The terminal's mode before the wait, for the wait's end and for a signal during it.
+termios saved_mode{};
+
+extern "C" void restore_mode_and_end(int signal)
+{
+    // Only async-signal-safe calls; with the default action back, the signal ends the process.
+    ::tcsetattr(keyboard, TCSANOW, &saved_mode);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Catches the ending signals for as long as it lives; leaves an ignored signal ignored.
+class SignalsRestoreMode
+{
+public:
+    SignalsRestoreMode()
+    {
+        struct sigaction handler
+        {
+        };
+        handler.sa_handler = restore_mode_and_end;
+        sigfillset(&handler.sa_mask);
+        for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+            ::sigaction(ending_signals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_IGN) {
+                ::sigaction(ending_signals[i], &handler, nullptr);
+            }
+        }
+    }
+    ~SignalsRestoreMode()
+    {
+        for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+            ::sigaction(ending_signals[i], &previous_[i], nullptr);
+        }
+    }
+    SignalsRestoreMode(const SignalsRestoreMode&) = delete;
+    SignalsRestoreMode& operator=(const SignalsRestoreMode&) = delete;
+
+private:
+    std::array<struct sigaction, ending_signals.size()> previous_{};
+};
+
+// The terminal in the wait's mode for as long as it lives. TCSANOW both ways: nothing already
+// typed is discarded, so a key pressed before the wait ends it.
+class KeyMode
+{
+public:
+    KeyMode()
+    {
+        termios mode = saved_mode;
+        mode.c_lflag &= ~tcflag_t{ICANON}; // no line input: each byte is readable as it comes
+        mode.c_lflag &= ~tcflag_t{ECHO};   // the key is not shown
+        mode.c_lflag &= ~tcflag_t{ECHONL}; // nor Enter, which this one would echo without ECHO
+        mode.c_lflag &= ~tcflag_t{ISIG};   // Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals
+        mode.c_lflag &= ~tcflag_t{IEXTEN}; // so are Ctrl+V and Ctrl+O
+        mode.c_iflag &= ~tcflag_t{IXON};   // and Ctrl+S and Ctrl+Q, not flow control
+        mode.c_cc[VMIN] = 1;               // a read waits for one byte
+        mode.c_cc[VTIME] = 0;              // for as long as it takes
+        set_ = ::tcsetattr(keyboard, TCSANOW, &mode) == 0;
+    }
+    ~KeyMode() { ::tcsetattr(keyboard, TCSANOW, &saved_mode); }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+
+    bool is_set() const { return set_; }
+
+private:
+    bool set_ = false;
+};
+
+// One byte from the terminal; false when the read fails or the terminal has hung up.
+bool read_byte(unsigned char& byte)
+{
+    for (;;) {
+        const ssize_t count = ::read(keyboard, &byte, 1);
+        if (count == 1) {
+            return true;
+        }
+        if (count == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Whether another byte arrives within the pause.
+bool more_within_pause()
+{
+    pollfd terminal{keyboard, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&terminal, 1, escape_pause_ms)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
+// Reads bytes until they make a key that ends the wait, skipping keys that do not.
+int read_keys()
+{
+    std::array<unsigned char, longest_key> bytes{};
+    std::size_t count = 0;
+    for (;;) {
+        const bool paused = count > 0 && !more_within_pause();
+        if (!paused) {
+            if (!read_byte(bytes[count])) {
+                return 0;
+            }
+            ++count;
+        }
+        const KeyReading reading = classify_key(std::span(bytes.data(), count), paused);
+        if (reading.kind == KeyReading::key) {
+            return reading.code;
+        }
+        if (reading.kind == KeyReading::skipped) {
+            count = 0;
+        }
+    }
+}
+} // namespace
+
+void open_keyboard()
+{
+    keyboard = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+}
 
 int wait_for_key()
 {
-    return 0;
+    if (keyboard < 0 || ::tcgetattr(keyboard, &saved_mode) != 0) {
+        return 0;
+    }
+    // Destroyed in reverse order: the mode is restored before the handlers go.
+    const SignalsRestoreMode signals;
+    const KeyMode mode;
+    return mode.is_set() ? read_keys() : 0;
 }
 
 } // namespace console

@@ -1,0 +1,100 @@
+// Where a key ends in the bytes a terminal sends, and which keys the wait passes over.
+
+#include "console/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace {
+
+using console::classify_key;
+using console::KeyReading;
+
+constexpr int no_character = 256; // a key without a character, above every byte
+
+struct Row
+{
+    std::string_view bytes;
+    bool paused; // nothing more arrived after the bytes
+    KeyReading::Kind kind;
+    int code;
+};
+
+constexpr KeyReading::Kind incomplete = KeyReading::incomplete;
+constexpr KeyReading::Kind key = KeyReading::key;
+constexpr KeyReading::Kind skipped = KeyReading::skipped;
+
+// Sequences as xterm, the VT220 and the Linux console send them.
+constexpr Row rows[] = {
+    // Characters and control keys are one byte each, their code the byte.
+    {"x", false, key, 'x'},
+    {"7", false, key, '7'},
+    {"\r", false, key, 0x0D},
+    {"\n", false, key, 0x0A},
+    {"\x03", false, key, 0x03}, // Ctrl+C
+    {"\x7F", false, key, 0x7F}, // Backspace
+    {"\xA0", false, key, 0xA0}, // a letter in a single-byte code page
+    // A UTF-8 character is one key, a byte that cannot continue it ends the key.
+    {"\xD0", false, incomplete, 0},
+    {"\xD0\xB0", false, key, 0xD0},
+    {"\xE2\x82", false, incomplete, 0},
+    {"\xE2\x82\xAC", false, key, 0xE2},
+    {"\xE0x", false, key, 0xE0},
+    {"\xE0", true, key, 0xE0},
+    // Esc alone is known by the pause after it.
+    {"\x1B", false, incomplete, 0},
+    {"\x1B", true, key, 0x1B},
+    // F1 in its three forms, F5 on the Linux console.
+    {"\x1BOP", false, key, no_character},
+    {"\x1B[11~", false, key, no_character},
+    {"\x1B[[A", false, key, no_character},
+    {"\x1B[[E", false, key, no_character},
+    {"\x1B[[", false, incomplete, 0},
+    // Cursor and editing keys, with and without modifiers.
+    {"\x1B[A", false, key, no_character},
+    {"\x1BOA", false, key, no_character},
+    {"\x1B[1;5A", false, key, no_character},
+    {"\x1B[1;5", false, incomplete, 0},
+    {"\x1B[3~", false, key, no_character},
+    {"\x1B[15;2~", false, key, no_character},
+    {"\x1B[", false, incomplete, 0},
+    {"\x1BO", false, incomplete, 0},
+    // Alt with a key: Esc, then the key.
+    {"\x1Bx", false, key, 'x'},
+    {"\x1B\x1B[A", false, key, no_character},
+    {"\x1B\x1B", false, incomplete, 0},
+    {"\x1B\x1B", true, key, 0x1B},
+    {"\x1B\xD0", false, incomplete, 0},
+    {"\x1B\xD0\xB0", false, key, 0xD0},
+    // A sequence cut short by the pause is still one key.
+    {"\x1B[1;", true, key, 0x1B},
+    // The keypad's centre key has no code and is passed over.
+    {"\x1B[E", false, skipped, 0},
+    {"\x1BOE", false, skipped, 0},
+    {"\x1B[1;5E", false, skipped, 0},
+    {"\x1B[G", false, skipped, 0},
+    {"\x1B\x1B[E", false, skipped, 0},
+    // No key is longer than 16 bytes: a run of parameters ends there.
+    {"\x1B["
+     "1111111111111",
+     false, incomplete, 0},
+    {"\x1B["
+     "11111111111111",
+     false, key, 0x1B},
+};
+
+TEST(TerminalKeys, SequencesMakeOneKeyEach)
+{
+    for (const Row& row : rows) {
+        const std::span bytes(reinterpret_cast<const unsigned char*>(row.bytes.data()),
+                              row.bytes.size());
+        const KeyReading reading = classify_key(bytes, row.paused);
+        const std::string shown =
+            testing::PrintToString(std::string(row.bytes)) + (row.paused ? " then a pause" : "");
+        EXPECT_EQ(reading.kind, row.kind) << shown;
+        EXPECT_EQ(reading.code, row.code) << shown;
+    }
+}
+
+} // namespace

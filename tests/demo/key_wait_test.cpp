@@ -1,0 +1,163 @@
+// The closing key wait, end to end: the program on a pseudo-terminal that is its controlling
+// terminal, the dimensions typed at their prompts, then keys as a user presses them.
+
+#include "support/program.h"
+#include "support/pseudo_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::PseudoTerminal;
+
+// The ends of the two prompts and the closing text, as bytes of code page 866.
+const std::string radius_prompt = "\xE0\xA0\xA4\xA8\xE3\xE1  ";
+const std::string height_prompt = "\xA2\xEB\xE1\xAE\xE2\xE3  ";
+const std::string closing = " \x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 - "
+                            "\xAD\xA0\xA6\xAC\xA8\xE2\xA5 \xAA\xAB\xA0\xA2\xA8\xE8\xE3";
+
+constexpr auto limit = 10s;           // for anything the program is expected to do
+constexpr auto still_waiting = 300ms; // long enough to see that a key did not end the wait
+
+// A new terminal, with settings of its own (VMIN 4, VTIME 2, no ECHOCTL) that a restore to some
+// standard mode would lose.
+termios own_settings(termios mode)
+{
+    mode.c_cc[VMIN] = 4;
+    mode.c_cc[VTIME] = 2;
+    mode.c_lflag &= ~tcflag_t{ECHOCTL};
+    return mode;
+}
+
+struct Terminal : PseudoTerminal
+{
+    Terminal() : before(own_settings(mode())) { set_mode(before); }
+    const termios before; // the mode that the run must leave as it found it
+};
+
+void expect_mode(const termios& actual, const termios& expected)
+{
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    EXPECT_TRUE(
+        std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)));
+}
+
+// Starts the program and types the radius and then `height_line` at their prompts, until the
+// closing text is shown.
+void reach_closing(PseudoTerminal& terminal, const std::string& height_line = "4\n")
+{
+    terminal.start(test_support::program_command());
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.type("2.5\n");
+    ASSERT_TRUE(terminal.shows(height_prompt, limit));
+    terminal.type(height_line);
+    ASSERT_TRUE(terminal.shows(closing, limit));
+}
+
+// As a user sees it: the closing text, and the terminal's line input off while the wait runs.
+void reach_the_wait(PseudoTerminal& terminal)
+{
+    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+}
+
+// A normal end: exit status 0, the terminal's mode as before and none of the keys left on it.
+void expect_normal_end(Terminal& terminal)
+{
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), 0);
+    EXPECT_EQ(terminal.exit_status(), 0);
+    expect_mode(terminal.mode(), terminal.before);
+    EXPECT_EQ(terminal.unread_input(), "");
+}
+
+struct Key
+{
+    const char* name;
+    std::string bytes;
+};
+
+const Key ending_keys[] = {
+    {"a letter", "x"},
+    {"a Russian letter in UTF-8", "\xD0\xB4"},
+    {"Enter", "\r"},
+    {"Esc", "\x1B"},
+    {"F1 (xterm)", "\x1BOP"},
+    {"F1 (VT220)", "\x1B[11~"},
+    {"F1 (Linux console)", "\x1B[[A"},
+    {"cursor up", "\x1B[A"},
+    {"Ctrl+cursor up", "\x1B[1;5A"},
+    {"Alt+x", "\x1Bx"},
+    {"Alt+cursor up", "\x1B\x1B[A"},
+    // The signal and flow control keys are ordinary keys during the wait.
+    {"Ctrl+C", "\x03"},
+    {"Ctrl+\\", "\x1C"},
+    {"Ctrl+Z", "\x1A"},
+    {"Ctrl+S", "\x13"},
+};
+
+TEST(KeyWait, AKeyEndsTheRunNormallyWithNothingEchoedOrLeftBehind)
+{
+    for (const Key& key : ending_keys) {
+        SCOPED_TRACE(key.name);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        terminal.type(key.bytes);
+        expect_normal_end(terminal);
+        EXPECT_EQ(terminal.shown_after(closing), "");
+    }
+}
+
+TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
+{
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    terminal.type("\x1B[E"); // xterm
+    terminal.type("\x1BOE"); // xterm with an application keypad
+    terminal.type("\x1B[G"); // the Linux console
+    EXPECT_FALSE(terminal.ends_within(still_waiting));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
+TEST(KeyWait, AKeyTypedAheadEndsTheWaitAtOnce)
+{
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal, "4\nx"));
+    expect_normal_end(terminal);
+}
+
+TEST(KeyWait, TheRestOfTheDimensionLineDoesNotEndTheWait)
+{
+    Terminal terminal;
+    terminal.start(test_support::program_command());
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.type("2.5 4 7\n");
+    ASSERT_TRUE(terminal.shows(closing, limit));
+    EXPECT_FALSE(terminal.ends_within(still_waiting));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
+TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        terminal.send_signal(signal);
+        ASSERT_TRUE(terminal.ends_within(limit));
+        EXPECT_EQ(terminal.signal(), signal);
+        expect_mode(terminal.mode(), terminal.before);
+    }
+}
+
+} // namespace

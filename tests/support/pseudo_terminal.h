@@ -1,0 +1,66 @@
+#pragma once
+
+// Runs the built program on a pseudo-terminal of its own, as a user at a terminal would: the
+// terminal is its controlling terminal and its standard streams. The test types on the master
+// side and reads the screen there; every wait has a time limit, and a program still running at
+// the end is killed.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <termios.h>
+#include <vector>
+
+namespace test_support {
+
+class PseudoTerminal
+{
+public:
+    // A new terminal in the system's standard mode, with nothing running on it yet.
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Starts `command` in a new session whose controlling terminal is this one.
+    void start(const std::vector<std::string>& command);
+
+    // Sends bytes as typed on the keyboard.
+    void type(std::string_view keys);
+
+    // Reads the screen until `text` has been shown; false when it was not within `limit`.
+    bool shows(std::string_view text, std::chrono::milliseconds limit);
+
+    // Everything shown so far, after the first time `text` was shown ("" when it never was).
+    std::string shown_after(std::string_view text) const;
+
+    // Waits for the program to end; false when it is still running after `limit`.
+    bool ends_within(std::chrono::milliseconds limit);
+    int exit_status() const { return exit_status_; } // of a normal exit, or -1
+    int signal() const { return signal_; }           // that ended the program, or 0
+
+    void send_signal(int signal) const;
+
+    // The terminal's mode as the program sees it now, and a change of it.
+    termios mode() const;
+    void set_mode(const termios& mode) const;
+
+    // Waits until the terminal's line input is off, as it is while the program waits for a key;
+    // false when it was not within `limit`.
+    bool line_input_off_within(std::chrono::milliseconds limit);
+
+    // Takes what is still queued on the terminal for a reader, such as a shell after the program.
+    std::string unread_input();
+
+private:
+    void read_screen(std::chrono::milliseconds limit);
+
+    int master_ = -1;
+    int slave_ = -1;
+    int child_ = -1;
+    std::string screen_;
+    int exit_status_ = -1;
+    int signal_ = 0;
+};
+
+} // namespace test_support
