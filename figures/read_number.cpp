@@ -125,97 +125,81 @@ private:
     int value_ = 0;
 };
 
-// The input as the reader of one number sees it: it notes where the input ended and counts the
-// number's digits against the limit.
-class NumberInput
+// Consumes the run of bytes at the front of the input that `single` accepts, handing it to `take`
+// a buffered piece at a time; false when the input ended in the run.
+template <bool (*whole)(Word), bool (*single)(char), class Take>
+bool consume_run(TextInput& in, Take take)
+{
+    for (;;) {
+        const std::span<const char> bytes = in.buffered();
+        if (bytes.empty()) {
+            return false;
+        }
+        const std::size_t length = run_length<whole, single>(bytes);
+        take(bytes.first(length));
+        in.consume(length);
+        if (length < bytes.size()) {
+            return true;
+        }
+    }
+}
+
+bool skip_whitespace(TextInput& in)
+{
+    return consume_run<all_blanks, is_whitespace>(in, [](std::span<const char>) {});
+}
+
+// The digits of one number counted against the limit.
+class DigitCount
 {
 public:
-    explicit NumberInput(TextInput& in) : in_(in) {}
-
-    // The next byte, or end_of_input.
-    int peek()
-    {
-        const int c = in_.peek();
-        ended_ = ended_ || c == TextInput::end_of_input;
-        return c;
-    }
-
-    void skip() { in_.skip(); }
-
-    // Consumes a run of whitespace; false when the input ended in it.
-    bool skip_whitespace()
-    {
-        for (;;) {
-            const auto bytes = in_.buffered();
-            if (bytes.empty()) {
-                ended_ = true;
-                return false;
-            }
-            const std::size_t length = run_length<all_blanks, is_whitespace>(bytes);
-            in_.consume(length);
-            if (length < bytes.size()) {
-                return true;
-            }
-        }
-    }
-
     // Consumes a run of digits, handing each to `take` while the number stays within the digit
     // limit; past it the run is still consumed to its end. False when the run was empty.
-    template <class Take> bool digits(Take take)
+    template <class Take> bool run(TextInput& in, Take take)
     {
         bool any = false;
-        for (;;) {
-            const auto bytes = in_.buffered();
-            if (bytes.empty()) {
-                ended_ = true;
-                return any;
-            }
-            const std::size_t length = run_length<all_digits, is_digit>(bytes);
-            const std::size_t within = std::min(length, digits_left_);
-            std::for_each(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(within), take);
-            digits_left_ -= within;
-            over_limit_ = over_limit_ || within < length;
-            any = any || length > 0;
-            in_.consume(length);
-            if (length < bytes.size()) {
-                return any;
-            }
-        }
+        consume_run<all_digits, is_digit>(in, [&](std::span<const char> digits) {
+            const std::size_t within = std::min(digits.size(), left_);
+            std::for_each(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(within),
+                          take);
+            left_ -= within;
+            over_limit_ = over_limit_ || within < digits.size();
+            any = any || !digits.empty();
+        });
+        return any;
     }
 
-    bool ended() const { return ended_; }
     bool over_limit() const { return over_limit_; }
 
 private:
-    TextInput& in_;
-    std::size_t digits_left_ = digit_limit;
+    std::size_t left_ = digit_limit;
     bool over_limit_ = false;
-    bool ended_ = false;
 };
 
 // Reads the text of one number and converts it; nothing when the text is not a number. The
 // stream is good on entry.
-std::optional<float> read_value(NumberInput& in)
+std::optional<float> read_value(TextInput& in)
 {
-    if (!in.skip_whitespace()) {
+    if (!skip_whitespace(in)) {
         return std::nullopt;
     }
     bool negative = false;
     if (const int sign = in.peek(); sign == '+' || sign == '-') {
         negative = sign == '-';
         in.skip();
-        if (!in.skip_whitespace()) {
+        if (!skip_whitespace(in)) {
             return std::nullopt;
         }
     }
 
+    DigitCount count;
     Significand significand;
-    bool any_digit = in.digits([&](char c) { significand.integer_digit(c); });
-    if (!in.over_limit() && in.peek() == '.') {
+    bool any_digit = count.run(in, [&](char c) { significand.integer_digit(c); });
+    if (!count.over_limit() && in.peek() == '.') {
         in.skip();
-        any_digit = in.digits([&](char c) { significand.fraction_digit(c); }) || any_digit;
+        any_digit = count.run(in, [&](char c) { significand.fraction_digit(c); }) || any_digit;
     }
-    if (!any_digit || in.over_limit()) {
+    if (!any_digit || count.over_limit()) {
         return std::nullopt;
     }
 
@@ -227,7 +211,7 @@ std::optional<float> read_value(NumberInput& in)
             negative_exponent = sign == '-';
             in.skip();
         }
-        if (!in.digits([&](char c) { exponent.digit(c); }) || in.over_limit()) {
+        if (!count.run(in, [&](char c) { exponent.digit(c); }) || count.over_limit()) {
             return std::nullopt;
         }
     }
@@ -243,10 +227,11 @@ void read_number(TextInput& in, float& target)
         in.set_state(TextInput::fail);
         return;
     }
-    NumberInput number(in);
-    const std::optional<float> value = read_value(number);
+    const std::optional<float> value = read_value(in);
+    // The read stopped at a byte that it looked at, or at the end: this peek waits for nothing.
+    const bool ended = in.peek() == TextInput::end_of_input;
     const bool broken = (in.state() & TextInput::bad) != 0; // the source failed: no end of input
-    if (number.ended() && !broken) {
+    if (ended && !broken) {
         in.set_state(TextInput::eof);
     }
     if (!value || broken) {

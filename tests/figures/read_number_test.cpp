@@ -1,0 +1,208 @@
+#include "figures/read_number.h"
+
+#include "console/byte_source.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+using console::TextInput;
+using figures::digit_limit;
+using test_support::ByteSource;
+
+constexpr unsigned good = TextInput::good;
+constexpr unsigned eof = TextInput::eof;
+constexpr unsigned fail = TextInput::fail;
+constexpr unsigned bad = TextInput::bad;
+constexpr int end = TextInput::end_of_input;
+
+constexpr float unset = 777.0F; // what the fields hold before the reads; no row reads it
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float largest = std::numeric_limits<float>::max();
+constexpr float least = std::numeric_limits<float>::denorm_min();
+
+struct Reads
+{
+    float r = unset;
+    float h = unset;
+    unsigned state = good;
+    int left = end; // the byte the next read would see first
+};
+
+// The radius and then the height read from `bytes`, as the dimension input reads them.
+Reads read_two(const std::string& bytes, std::size_t piece = std::string::npos)
+{
+    TextInput in(ByteSource{bytes, piece});
+    Reads reads;
+    figures::read_number(in, reads.r);
+    figures::read_number(in, reads.h);
+    reads.state = in.state();
+    reads.left = in.peek();
+    return reads;
+}
+
+// Equal to the bit, so that -0 differs from 0.
+void expect_same(float actual, std::optional<float> expected, const char* what)
+{
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(actual),
+              std::bit_cast<std::uint32_t>(expected.value_or(unset)))
+        << what << " is " << actual << ", expected " << expected.value_or(unset);
+}
+
+struct Row
+{
+    std::string input;
+    std::optional<float> r; // nothing: left as it was
+    std::optional<float> h;
+    unsigned state;
+    int left;
+};
+
+const Row rows[] = {
+    {"12.5\n4\n", 12.5F, 4.0F, good, '\n'},
+    {"3 4\n", 3.0F, 4.0F, good, '\n'},
+    {"\n\n5\n6\n", 5.0F, 6.0F, good, '\n'},
+    {" \t\v\f\r7\t8\n", 7.0F, 8.0F, good, '\n'},
+    {"- 5\n+\n\n 6\n", -5.0F, 6.0F, good, '\n'},
+    {"-\n5\n-.5\n", -5.0F, -0.5F, good, '\n'},
+    {"+5 5.\n", 5.0F, 5.0F, good, '\n'},
+    {".5 -.5\n", 0.5F, -0.5F, good, '\n'},
+    {"1e3 1E3\n", 1000.0F, 1000.0F, good, '\n'},
+    {"1e+3 2.5e-2\n", 1000.0F, 0.025F, good, '\n'},
+    {"00012 -0.000\n", 12.0F, -0.0F, good, '\n'},
+    {"-0 0e99999999999999999999\n", -0.0F, 0.0F, good, '\n'},
+    {"1e4294967297 1e-4294967297\n", infinity, 0.0F, good, '\n'}, // 2^32 + 1
+    {"3,5\n", 3.0F, {}, fail, ','},
+    {"1.5.3\n", 1.5F, 0.3F, good, '\n'},
+    // Runs of eight and more bytes, as they are scanned a word at a time.
+    {"1234567:\n", 1234567.0F, {}, fail, ':'},
+    {"12345678?\n", 12345678.0F, {}, fail, '?'},
+    {"\t  \n   -\v\f      1 \n       x5\n", -1.0F, {}, fail, 'x'},
+    {"5abc\n", 5.0F, {}, fail, 'a'},
+    {"abc\n", {}, {}, fail, 'a'},
+    {"inf\n", {}, {}, fail, 'i'},
+    {"nan\n", {}, {}, fail, 'n'},
+    {"\x80 5\n", {}, {}, fail, 0x80}, // no byte of the upper half is whitespace
+    {"0x1A\n", 0.0F, {}, fail, 'x'},
+    {".a\n", {}, {}, fail, 'a'},
+    {"- a\n", {}, {}, fail, 'a'},
+    {"-.e1\n", {}, {}, fail, 'e'},
+    {"1e 2\n", {}, {}, fail, ' '},
+    {"1e+ 2\n", {}, {}, fail, ' '},
+    {"1ex\n", {}, {}, fail, 'x'},
+    {"1e-\n", {}, {}, fail, '\n'},
+    {"1e", {}, {}, eof | fail, end},
+    {"1e5x\n", 100000.0F, {}, fail, 'x'},
+    {"1e39 2\n", infinity, 2.0F, good, '\n'},
+    {"-1e39 -1e99999999999999999999\n", -infinity, -infinity, good, '\n'},
+    {"3.4028236e38 1e-45\n", largest, 0.0F, good, '\n'},
+    {"1.5e-45 -1e-99999999999999999999\n", least, -0.0F, good, '\n'},
+    {"", {}, {}, eof | fail, end},
+    {" \n\t\n", {}, {}, eof | fail, end},
+    {"-\n\n", {}, {}, eof | fail, end},
+    {"\x1A"
+     "5\n6\n",
+     {},
+     {},
+     eof | fail,
+     end},
+    {"5\x1A"
+     "6\n",
+     5.0F,
+     {},
+     eof | fail,
+     end},
+    {"5", 5.0F, {}, eof | fail, end},
+    {"5\n", 5.0F, {}, eof | fail, end},
+    {"1\r2\n3\n", 12.0F, 3.0F, good, '\n'},
+};
+
+TEST(ReadNumber, ReadsTheRadiusAndTheHeightAsTheRulesSay)
+{
+    for (const Row& row : rows) {
+        for (const std::size_t piece : {std::string::npos, std::size_t{1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "input \"" << row.input << "\" in pieces of " << piece);
+            const Reads reads = read_two(row.input, piece);
+            expect_same(reads.r, row.r, "r");
+            expect_same(reads.h, row.h, "h");
+            EXPECT_EQ(reads.state, row.state);
+            EXPECT_EQ(reads.left, row.left);
+        }
+    }
+}
+
+TEST(ReadNumber, AFailingSourceFailsTheReadAndStoresNothing)
+{
+    for (const std::string bytes : {"", "  ", "-", "12", "1.5e3"}) {
+        SCOPED_TRACE(bytes);
+        TextInput in(ByteSource{bytes, 1, true});
+        float r = unset;
+        figures::read_number(in, r);
+        expect_same(r, {}, "r");
+        EXPECT_EQ(in.state(), bad | fail);
+    }
+    TextInput in(ByteSource{"4 5", 1, true});
+    float r = unset;
+    figures::read_number(in, r);
+    expect_same(r, 4.0F, "a number complete before the failure");
+}
+
+std::string digits(std::size_t count, char digit = '0')
+{
+    return std::string(count, digit);
+}
+
+TEST(ReadNumber, TakesAtMostTheDigitLimitCountingLeadingZerosAndTheExponent)
+{
+    const auto limit = static_cast<std::size_t>(digit_limit);
+    ASSERT_EQ(limit, 5132U);
+    struct Case
+    {
+        std::string input;
+        std::optional<float> r;
+        int left;
+    };
+    const Case cases[] = {
+        {digits(limit - 1) + "7 ", 7.0F, ' '},
+        {digits(limit) + "7.5 ", {}, '.'},
+        {digits(limit + 1000) + " ", {}, ' '},
+        {"0." + digits(limit - 2) + "5 ", 0.0F, ' '},
+        {"1." + digits(limit - 1) + "5e9 ", {}, 'e'},
+        {"1" + digits(limit - 1) + ". ", infinity, ' '},
+        {"1" + digits(limit - 5) + "e-5127 ", 1.0F, ' '},
+        {"." + digits(limit - 6) + "25e5126 ", 0.25F, ' '},
+        {"." + digits(limit - 5) + "25e5127 ", {}, ' '},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::string::npos, std::size_t{7}}) {
+            SCOPED_TRACE(testing::Message() << c.input.substr(0, 3) << "... of " << c.input.size()
+                                            << " bytes, in pieces of " << piece);
+            TextInput in(ByteSource{c.input, piece});
+            float r = unset;
+            figures::read_number(in, r);
+            expect_same(r, c.r, "r");
+            EXPECT_EQ(in.state(), c.r ? good : fail);
+            EXPECT_EQ(in.peek(), c.left);
+        }
+    }
+}
+
+TEST(ReadNumber, ScansRunsLongerThanTheBufferToTheirEnd)
+{
+    Reads reads = read_two(digits(1 << 20, ' ') + "2.5" + digits(1 << 20, '\n') + "3 ");
+    expect_same(reads.r, 2.5F, "r");
+    expect_same(reads.h, 3.0F, "h");
+    reads = read_two("1" + digits(3 << 20, '0') + " 3");
+    expect_same(reads.r, {}, "r");
+    EXPECT_EQ(reads.state, fail);
+    EXPECT_EQ(reads.left, ' ');
+}
+
+} // namespace
