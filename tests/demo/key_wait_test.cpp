@@ -160,4 +160,20 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
     }
 }
 
+TEST(KeyWait, AHangUpEndsTheWait)
+{
+    // As under nohup: the hang-up signal is ignored, so only the terminal's end of input is left.
+    Terminal terminal;
+    std::signal(SIGHUP, SIG_IGN);
+    terminal.start(test_support::program_command());
+    std::signal(SIGHUP, SIG_DFL);
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.type("2.5 4\n");
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), 0);
+    EXPECT_EQ(terminal.exit_status(), 0);
+}
+
 } // namespace

@@ -57,7 +57,9 @@ PseudoTerminal::~PseudoTerminal()
         while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    ::close(master_);
+    if (master_ >= 0) {
+        ::close(master_);
+    }
     ::close(slave_);
 }
 
@@ -150,6 +152,12 @@ bool PseudoTerminal::ends_within(milliseconds limit)
 void PseudoTerminal::send_signal(int signal) const
 {
     ::kill(child_, signal);
+}
+
+void PseudoTerminal::hang_up()
+{
+    ::close(master_);
+    master_ = -1;
 }
 
 termios PseudoTerminal::mode() const

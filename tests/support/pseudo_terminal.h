@@ -41,6 +41,9 @@ public:
 
     void send_signal(int signal) const;
 
+    // Closes the master side, as a terminal window that is closed.
+    void hang_up();
+
     // The terminal's mode as the program sees it now, and a change of it.
     termios mode() const;
     void set_mode(const termios& mode) const;
