@@ -1,0 +1,112 @@
+// Which key presses without a character end the key wait on the Windows console, for each
+// modifier. Virtual keys and state bits are the documented values, written out here by hand.
+
+#include "console/key_table.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <set>
+
+namespace {
+
+using console::key_code;
+
+// dwControlKeyState bits.
+constexpr unsigned long right_alt = 0x0001;
+constexpr unsigned long left_alt = 0x0002;
+constexpr unsigned long right_ctrl = 0x0004;
+constexpr unsigned long left_ctrl = 0x0008;
+constexpr unsigned long shift = 0x0010;
+constexpr unsigned long num_lock_on = 0x0020;
+constexpr unsigned long caps_lock_on = 0x0080;
+constexpr unsigned long enhanced_key = 0x0100;
+
+// Every way each modifier is reported, the lock lights on or off beside it.
+const std::initializer_list<unsigned long> no_modifier = {0, num_lock_on | caps_lock_on,
+                                                          enhanced_key};
+const std::initializer_list<unsigned long> with_shift = {shift, shift | num_lock_on};
+const std::initializer_list<unsigned long> with_ctrl = {left_ctrl, right_ctrl | enhanced_key};
+const std::initializer_list<unsigned long> with_alt = {left_alt, right_alt | caps_lock_on};
+
+struct Row
+{
+    const char* key;
+    std::initializer_list<unsigned> virtual_keys;
+    bool none, with_shift, with_ctrl, with_alt; // whether the key has a code then
+};
+
+const Row rows[] = {
+    {"F1 to F12", {0x70, 0x75, 0x7B}, true, true, true, true},
+    {"cursor keys", {0x25, 0x26, 0x27, 0x28}, true, true, true, true},
+    {"Page Up, Page Down, End, Home", {0x21, 0x22, 0x23, 0x24}, true, true, true, true},
+    {"Insert, Delete", {0x2D, 0x2E}, true, true, true, true},
+    {"keypad digits", {0x60, 0x65, 0x69}, true, true, true, false},
+    {"keypad * + - . /", {0x6A, 0x6B, 0x6D, 0x6E, 0x6F}, true, true, true, true},
+    {"letters", {'A', 'Q', 'Z'}, true, true, true, true},
+    {"digits 2 and 6", {'2', '6'}, true, true, true, true},
+    {"other digits", {'0', '1', '3', '4', '5', '7', '8', '9'}, true, true, false, true},
+    {"- [ \\ ] and the key beside the left Shift",
+     {0xBD, 0xDB, 0xDC, 0xDD, 0xE2},
+     true,
+     true,
+     true,
+     true},
+    {"= / ; ' , . `", {0xBB, 0xBF, 0xBA, 0xDE, 0xBC, 0xBE, 0xC0}, true, true, false, true},
+    {"Shift, Ctrl, Alt, Caps Lock alone", {0x10, 0x11, 0x12, 0x14}, false, false, false, false},
+    {"Num Lock, Scroll Lock, Windows keys", {0x90, 0x91, 0x5B, 0x5C}, false, false, false, false},
+    {"keypad centre with Num Lock off", {0x0C}, false, false, false, false},
+    {"F13, Pause, Menu, keypad separator", {0x7C, 0x13, 0x5D, 0x6C}, false, false, false, false},
+};
+
+TEST(KeyTable, KeysWithACodeForEachModifier)
+{
+    for (const Row& row : rows) {
+        for (const unsigned virtual_key : row.virtual_keys) {
+            const auto check = [&](std::initializer_list<unsigned long> states, bool expected) {
+                for (const unsigned long state : states) {
+                    EXPECT_EQ(key_code(virtual_key, state) != 0, expected)
+                        << row.key << ": key " << virtual_key << ", state " << state;
+                }
+            };
+            check(no_modifier, row.none);
+            check(with_shift, row.with_shift);
+            check(with_ctrl, row.with_ctrl);
+            check(with_alt, row.with_alt);
+        }
+    }
+}
+
+TEST(KeyTable, AltGoesBeforeCtrlAndCtrlBeforeShift)
+{
+    constexpr unsigned keypad_0 = 0x60; // no code with Alt only
+    constexpr unsigned digit_1 = '1';   // no code with Ctrl only
+    EXPECT_EQ(key_code(keypad_0, left_alt | left_ctrl), 0);
+    EXPECT_EQ(key_code(keypad_0, right_alt | shift), 0);
+    EXPECT_NE(key_code(keypad_0, left_ctrl | shift), 0);
+    EXPECT_EQ(key_code(digit_1, left_ctrl | shift), 0);
+    EXPECT_NE(key_code(digit_1, right_alt | left_ctrl), 0); // AltGr counts as Alt
+    EXPECT_EQ(key_code(digit_1, right_alt | left_ctrl), key_code(digit_1, left_alt));
+}
+
+TEST(KeyTable, CodesAreAboveEveryCharacterAndDistinctPerKeyAndModifier)
+{
+    std::set<int> codes;
+    int keys_with_codes = 0;
+    for (unsigned virtual_key = 0; virtual_key < 256; ++virtual_key) {
+        for (const unsigned long state : {0ul, shift, left_ctrl, left_alt}) {
+            if (const int code = key_code(virtual_key, state); code != 0) {
+                EXPECT_GT(code, 255) << virtual_key;
+                codes.insert(code);
+                ++keys_with_codes;
+            }
+        }
+    }
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(keys_with_codes));
+    // Function, cursor and editing keys, keypad digits and operators, letters, digits, and the
+    // twelve punctuation keys: no other key has a code.
+    EXPECT_EQ(keys_with_codes,
+              12 * 4 + 10 * 4 + 10 * 3 + 5 * 4 + 26 * 4 + (10 * 4 - 8) + (12 * 4 - 7));
+}
+
+} // namespace
