@@ -43,9 +43,7 @@ class SignalsRestoreMode
 public:
     SignalsRestoreMode()
     {
-        struct sigaction handler
-        {
-        };
+        struct sigaction handler = {};
         handler.sa_handler = restore_mode_and_end;
         sigfillset(&handler.sa_mask);
         for (std::size_t i = 0; i < ending_signals.size(); ++i) {
