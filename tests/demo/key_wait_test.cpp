@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,21 @@ TEST(KeyWait, TheRestOfTheDimensionLineDoesNotEndTheWait)
     terminal.type("2.5 4 7\n");
     ASSERT_TRUE(terminal.shows(closing, limit));
     EXPECT_FALSE(terminal.ends_within(still_waiting));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
+TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
+{
+    // Standard output is a pipe whose reader is gone, so every write fails; were the program
+    // killed by the broken pipe, it would never turn the terminal's line input off.
+    std::vector<std::string> command = {"/bin/sh", "-c", "\"$0\" \"$@\" | :"};
+    const auto& program = test_support::program_command();
+    command.insert(command.end(), program.begin(), program.end());
+    Terminal terminal;
+    terminal.start(command);
+    terminal.type("2.5\n4\n");
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
     expect_normal_end(terminal);
 }
