@@ -74,6 +74,7 @@ std::size_t run_length(std::span<const char> bytes)
 class Significand
 {
 public:
+    // An integer digit dropped for want of room still moves the point.
     void integer_digit(char digit)
     {
         if (!keep(digit) && count_ == kept_.size()) {
@@ -81,6 +82,7 @@ public:
         }
     }
 
+    // A fraction digit moves the point when kept, and so does a zero before the first one kept.
     void fraction_digit(char digit)
     {
         if (keep(digit) || count_ == 0) {
