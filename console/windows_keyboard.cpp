@@ -1,0 +1,77 @@
+// The key wait on the Windows console: the console input in mode 0 (no line input, no echo, no
+// system handling of Ctrl+C), read one input record at a time until a key press ends the wait.
+
+#include "console/windows_keyboard.h"
+#include "console/console.h"
+#include "console/key_table.h"
+
+#include <windows.h>
+
+namespace console {
+
+namespace {
+HANDLE keyboard = INVALID_HANDLE_VALUE; // the console input, or INVALID_HANDLE_VALUE without one
+
+// The console input in mode 0 for as long as it lives; the mode it had is restored after.
+class KeyMode
+{
+public:
+    KeyMode() { set_ = GetConsoleMode(keyboard, &saved_) && SetConsoleMode(keyboard, 0); }
+    ~KeyMode()
+    {
+        if (set_) {
+            SetConsoleMode(keyboard, saved_);
+        }
+    }
+    KeyMode(const KeyMode&) = delete;
+    KeyMode& operator=(const KeyMode&) = delete;
+
+    bool is_set() const { return set_; }
+
+private:
+    DWORD saved_ = 0;
+    bool set_ = false;
+};
+
+// The code of a key press that ends the wait, or 0 for one that the wait skips.
+int code_of(const KEY_EVENT_RECORD& key)
+{
+    // The character in the console's input code page; 0 for a key without one.
+    const auto character = static_cast<unsigned char>(key.uChar.AsciiChar);
+    return character != 0 ? character : key_code(key.wVirtualKeyCode, key.dwControlKeyState);
+}
+
+int read_keys()
+{
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD count = 0;
+        if (!ReadConsoleInputA(keyboard, &record, 1, &count) || count != 1) {
+            return 0;
+        }
+        // Key releases and mouse, focus, menu and window-size events are skipped.
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            if (const int code = code_of(record.Event.KeyEvent); code != 0) {
+                return code;
+            }
+        }
+    }
+}
+} // namespace
+
+void open_keyboard()
+{
+    keyboard = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+int wait_for_key()
+{
+    if (keyboard == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const KeyMode mode;
+    return mode.is_set() ? read_keys() : 0;
+}
+
+} // namespace console
