@@ -24,7 +24,8 @@ namespace {
 
 constexpr long mib = 1024 * 1024;
 
-struct Measure {
+struct Measure
+{
     double seconds = 0; // the median over the repeats
     long peak_kib = 0;  // the largest over the repeats
 };
@@ -66,7 +67,8 @@ Measure measure(const std::vector<const char*>& command, const char* input, int 
         int status = 0;
         rusage usage{};
         ::wait4(pid, &status, 0, &usage);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "%s did not end normally\n", command[0]);
             std::exit(1);
@@ -90,7 +92,8 @@ int main(int argc, char** argv)
     const long mebibytes = argc > 2 ? std::atol(argv[2]) : 512;
     const int repeat = argc > 3 ? std::atoi(argv[3]) : 5;
 
-    struct Input {
+    struct Input
+    {
         std::string name;
         char body;
         long mebibytes;

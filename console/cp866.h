@@ -8,7 +8,8 @@ namespace console {
 // A text in code page 866 (DOS Cyrillic), the encoding the console shows the program's texts in.
 // It keeps a zero byte after its last character.
 template <std::size_t Capacity>
-struct Cp866Text {
+struct Cp866Text
+{
     char bytes[Capacity]{};
     std::size_t size = 0;
 

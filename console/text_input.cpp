@@ -43,11 +43,13 @@ bool TextInput::refill()
         }
         char* const first = buffer_.data();
         char* last = first + count;
-        if (char* stop = static_cast<char*>(std::memchr(first, ctrl_z, static_cast<std::size_t>(count)))) {
+        if (char* stop =
+                static_cast<char*>(std::memchr(first, ctrl_z, static_cast<std::size_t>(count)))) {
             last = stop;
             ended_ = true;
         }
-        if (char* cr = static_cast<char*>(std::memchr(first, carriage_return, static_cast<std::size_t>(last - first)))) {
+        if (char* cr = static_cast<char*>(
+                std::memchr(first, carriage_return, static_cast<std::size_t>(last - first)))) {
             last = std::remove(cr, last, carriage_return);
         }
         end_ = static_cast<std::size_t>(last - first);

@@ -10,7 +10,8 @@ namespace console {
 // Standard input in text mode: every carriage return is dropped, and a Ctrl+Z byte ends the input
 // for good. Bytes go through a fixed buffer, so any amount of input is read in constant memory.
 // Like a standard input stream it has a sticky state: once not good, nothing makes it good again.
-class TextInput {
+class TextInput
+{
 public:
     // Fills the start of the buffer and returns the count, 0 at the end of input, -1 on a failure.
     using Source = std::function<long(std::span<char>)>;

@@ -17,9 +17,9 @@ std::string format_number(float value)
     }
     // to_chars writes what printf("%.6g") writes in the classic locale, exactly rounded.
     char digits[32];
-    const auto result = std::to_chars(std::begin(digits), std::end(digits),
-                                      static_cast<double>(value), std::chars_format::general,
-                                      significant_digits);
+    const auto result =
+        std::to_chars(std::begin(digits), std::end(digits), static_cast<double>(value),
+                      std::chars_format::general, significant_digits);
     return std::string(digits, result.ptr);
 }
 

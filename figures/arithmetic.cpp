@@ -14,7 +14,8 @@ void use_extended_precision()
     constexpr unsigned short precision_64_nearest = 0x0300;
     unsigned short control = 0;
     asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~precision_and_rounding) | precision_64_nearest);
+    control =
+        static_cast<unsigned short>((control & ~precision_and_rounding) | precision_64_nearest);
     asm volatile("fldcw %0" : : "m"(control));
 #endif
 }

@@ -14,7 +14,8 @@
 namespace figures {
 
 // The circle at the base of both solids.
-class okr {
+class okr
+{
 public:
     // The area of the circle, pi * r * r, in extended precision.
     long double ploshad() const;
@@ -24,7 +25,8 @@ protected:
 };
 
 // A right circular cylinder over the circle.
-class zilindr : public okr {
+class zilindr : public okr
+{
 public:
     // The volume: base area times height.
     long double obem() const;
@@ -40,7 +42,8 @@ protected:
 };
 
 // A right circular cone over the same circle: no data of its own.
-class konus : public zilindr {
+class konus : public zilindr
+{
 public:
     // The volume: a third of base area times height. Hides zilindr::obem.
     long double obem() const;

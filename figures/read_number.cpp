@@ -157,7 +157,8 @@ class DigitCount
 public:
     // Consumes a run of digits, handing each to `take` while the number stays within the digit
     // limit; past it the run is still consumed to its end. False when the run was empty.
-    template <class Take> bool run(TextInput& in, Take take)
+    template <class Take>
+    bool run(TextInput& in, Take take)
     {
         bool any = false;
         consume_run<all_digits, is_digit>(in, [&](std::span<const char> digits) {

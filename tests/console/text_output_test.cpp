@@ -15,7 +15,8 @@ TEST(TextOutput, EveryLineFeedBecomesCarriageReturnLineFeed)
         ++writes;
         return true;
     });
-    out << "\nab\n\n" << "\r\x1A";
+    out << "\nab\n\n"
+        << "\r\x1A";
     EXPECT_EQ(written, "\r\nab\r\n\r\n\r\x1A");
     EXPECT_EQ(writes, 2); // each insertion written through at once
 

@@ -43,7 +43,8 @@ TEST(Run, TheRedirectedRunIsExactly236Bytes)
     EXPECT_EQ(outcome.exit_status, 0);
 }
 
-struct RunRow {
+struct RunRow
+{
     const char* input;
     const char* area;
     const char* cone;
@@ -73,7 +74,9 @@ const RunRow run_table[] = {
     {"2.5 4 7\n", "19.635", "26.1799", "78.5398"},
     {"2.5\r\n\r\n4\r\n", "19.635", "26.1799", "78.5398"},
     {"1\r0\n0.\r3\n", "314.159", "31.4159", "94.2478"},
-    {"10\n\x1A" "5\n", "314.159", "0", "0"},
+    {"10\n\x1A"
+     "5\n",
+     "314.159", "0", "0"},
     // A failed or missing read leaves its dimension at zero; the run goes on.
     {"abc\n4\n", "0", "0", "0"},
     {"", "0", "0", "0"},

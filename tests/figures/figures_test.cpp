@@ -18,7 +18,8 @@ using figures::konus;
 using figures::zilindr;
 
 // A cone with the given dimensions; only a derived class may store them outside vvod.
-struct cone_of : konus {
+struct cone_of : konus
+{
     cone_of(float radius, float height)
     {
         r = radius;
@@ -73,7 +74,8 @@ TEST(Constants, ExtendedPrecisionIsSetWhateverTheX87HadBefore)
 }
 #endif
 
-struct ResultRow {
+struct ResultRow
+{
     float r, h;
     std::uint32_t area, cylinder, cone;
 };
@@ -81,8 +83,8 @@ struct ResultRow {
 // Each result rounded to a float, as bit patterns. r = 1, h = 7 would give 0x41AFEDE0 and
 // 0x40EA9280 from an area first rounded to a float.
 constexpr ResultRow result_table[] = {
-    {1, 1, 0x40490FDB, 0x40490FDB, 0x3F860A92},   {1, 7, 0x40490FDB, 0x41AFEDDF, 0x40EA927F},
-    {10, 10, 0x439D1463, 0x4544597C, 0x4482E652}, {2, 3, 0x41490FDB, 0x4216CBE4, 0x41490FDB},
+    {1, 1, 0x40490FDB, 0x40490FDB, 0x3F860A92},    {1, 7, 0x40490FDB, 0x41AFEDDF, 0x40EA927F},
+    {10, 10, 0x439D1463, 0x4544597C, 0x4482E652},  {2, 3, 0x41490FDB, 0x4216CBE4, 0x41490FDB},
     {2.5f, 4, 0x419D1463, 0x429D1463, 0x41D17084},
 };
 

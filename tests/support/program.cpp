@@ -121,7 +121,7 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        ::setsid(); // no controlling terminal: the key wait must not wait
+        ::setsid();                    // no controlling terminal: the key wait must not wait
         std::signal(SIGPIPE, SIG_DFL); // as a shell would start it, not with our own setting
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);

@@ -8,9 +8,10 @@
 
 namespace test_support {
 
-struct Outcome {
-    std::string output; // everything written to standard output
-    std::string error;  // everything written to standard error
+struct Outcome
+{
+    std::string output;   // everything written to standard output
+    std::string error;    // everything written to standard error
     int exit_status = -1; // the status of a normal exit, or -1
     int signal = 0;       // the signal that ended the process, or 0
     bool timed_out = false;
