@@ -206,7 +206,7 @@ TEST(DecimalToFloat, StaysExactForThousandsOfDigitsWrittenEitherWay)
                 expect_same(read(write(exact)), point.exact);
                 expect_same(read(write(up)), point.above);
                 expect_same(read(write(down)), point.below);
-                expect_same(read("-" + write(up)), -point.above);
+                expect_same(read(std::string("-").append(write(up))), -point.above);
             }
         }
     }

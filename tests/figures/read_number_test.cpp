@@ -173,12 +173,12 @@ TEST(ReadNumber, TakesAtMostTheDigitLimitCountingLeadingZerosAndTheExponent)
         {digits(limit - 1) + "7 ", 7.0F, ' '},
         {digits(limit) + "7.5 ", {}, '.'},
         {digits(limit + 1000) + " ", {}, ' '},
-        {"0." + digits(limit - 2) + "5 ", 0.0F, ' '},
-        {"1." + digits(limit - 1) + "5e9 ", {}, 'e'},
-        {"1" + digits(limit - 1) + ". ", infinity, ' '},
-        {"1" + digits(limit - 5) + "e-5127 ", 1.0F, ' '},
-        {"." + digits(limit - 6) + "25e5126 ", 0.25F, ' '},
-        {"." + digits(limit - 5) + "25e5127 ", {}, ' '},
+        {std::string("0.") + digits(limit - 2) + "5 ", 0.0F, ' '},
+        {std::string("1.") + digits(limit - 1) + "5e9 ", {}, 'e'},
+        {std::string("1") + digits(limit - 1) + ". ", infinity, ' '},
+        {std::string("1") + digits(limit - 5) + "e-5127 ", 1.0F, ' '},
+        {std::string(".") + digits(limit - 6) + "25e5126 ", 0.25F, ' '},
+        {std::string(".") + digits(limit - 5) + "25e5127 ", {}, ' '},
     };
     for (const Case& c : cases) {
         for (const std::size_t piece : {std::string::npos, std::size_t{7}}) {
