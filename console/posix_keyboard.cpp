@@ -20,9 +20,11 @@ namespace {
 // that Esc was pressed alone.
 constexpr int escape_pause_ms = 100;
 
-// The signals that end a process, which find the terminal in the wait's mode and must leave it
-// as it was. Ctrl+C and the other signal keys are ordinary keys during the wait.
-constexpr std::array ending_signals{SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+// The signals whose default action ends the process, which find the terminal in the wait's mode
+// and must leave it as it was. Ctrl+C and the other signal keys are ordinary keys during the wait.
+constexpr std::array ending_signals{SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                    SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
+                                    SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
 int keyboard = -1; // the controlling terminal, or -1 without one
 
@@ -144,7 +146,14 @@ int read_keys()
 
 void open_keyboard()
 {
-    keyboard = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        return;
+    }
+    // Kept above the standard streams: with one of them closed, the terminal would otherwise
+    // take its number and be read as standard input.
+    keyboard = ::fcntl(terminal, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(terminal);
 }
 
 int wait_for_key()

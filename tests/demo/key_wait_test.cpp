@@ -163,9 +163,23 @@ TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
     expect_normal_end(terminal);
 }
 
+TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
+{
+    // Without standard input the reads fail at once and the run goes on to the wait untyped.
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"};
+    const auto& program = test_support::program_command();
+    command.insert(command.end(), program.begin(), program.end());
+    Terminal terminal;
+    terminal.start(command);
+    ASSERT_TRUE(terminal.shows(closing, limit));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(signal);
         Terminal terminal;
         ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
