@@ -19,8 +19,6 @@ public:
 
     TextOutput& operator<<(std::string_view text);
 
-    bool failed() const { return failed_; }
-
 private:
     Sink sink_;
     bool failed_ = false;

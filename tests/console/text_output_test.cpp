@@ -45,7 +45,6 @@ TEST(TextOutput, AFailedWriteDropsEverythingAfterIt)
     out << "two";
     accept = true;
     out << "three";
-    EXPECT_TRUE(out.failed());
     EXPECT_EQ(written, "one");
 }
 
