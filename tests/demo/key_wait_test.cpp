@@ -80,6 +80,15 @@ void expect_normal_end(Terminal& terminal)
     EXPECT_EQ(terminal.unread_input(), "");
 }
 
+// The program started by a shell script that redirects its streams; "$0" "$@" is the program.
+std::vector<std::string> through_shell(const char* script)
+{
+    std::vector<std::string> command = {"/bin/sh", "-c", script};
+    const auto& program = test_support::program_command();
+    command.insert(command.end(), program.begin(), program.end());
+    return command;
+}
+
 struct Key
 {
     const char* name;
@@ -152,11 +161,8 @@ TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
 {
     // Standard output is a pipe whose reader is gone, so every write fails; were the program
     // killed by the broken pipe, it would never turn the terminal's line input off.
-    std::vector<std::string> command = {"/bin/sh", "-c", "\"$0\" \"$@\" | :"};
-    const auto& program = test_support::program_command();
-    command.insert(command.end(), program.begin(), program.end());
     Terminal terminal;
-    terminal.start(command);
+    terminal.start(through_shell("\"$0\" \"$@\" | :"));
     terminal.type("2.5\n4\n");
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
@@ -166,11 +172,8 @@ TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
 TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 {
     // Without standard input the reads fail at once and the run goes on to the wait untyped.
-    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" <&-"};
-    const auto& program = test_support::program_command();
-    command.insert(command.end(), program.begin(), program.end());
     Terminal terminal;
-    terminal.start(command);
+    terminal.start(through_shell("exec \"$0\" \"$@\" <&-"));
     ASSERT_TRUE(terminal.shows(closing, limit));
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
