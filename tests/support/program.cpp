@@ -92,6 +92,16 @@ void redirect_output(Output output)
 }
 } // namespace
 
+std::vector<char*> argv_of(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const auto& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
 const std::vector<std::string>& program_command()
 {
     return command_storage();
@@ -116,6 +126,7 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
         ::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    const std::vector<char*> argv = argv_of(command);
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
@@ -127,11 +138,6 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         redirect_output(output);
-        std::vector<char*> argv;
-        for (const auto& word : command) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -24,6 +24,10 @@ void set_program_command(std::vector<std::string> command);
 // Where the program's standard output goes: captured, or somewhere every write fails.
 enum class Output { captured, closed, full_disk, pipe_without_reader };
 
+// The command as exec wants it, zero-terminated, pointing into `command`. Built before a fork, so
+// that the child allocates nothing.
+std::vector<char*> argv_of(const std::vector<std::string>& command);
+
 // Runs the program in a new session (so it has no controlling terminal) with `input` as its
 // standard input, killing it after `seconds`.
 Outcome run_program(const std::string& input, Output output = Output::captured, int seconds = 20);

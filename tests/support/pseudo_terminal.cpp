@@ -1,5 +1,7 @@
 #include "support/pseudo_terminal.h"
 
+#include "support/program.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -65,11 +67,7 @@ PseudoTerminal::~PseudoTerminal()
 
 void PseudoTerminal::start(const std::vector<std::string>& command)
 {
-    std::vector<char*> argv;
-    for (const auto& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = argv_of(command);
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
