@@ -3,7 +3,7 @@
 #include "console/cp866.h"
 #include "console/standard_streams.h"
 #include "figures/figures.h"
-#include "figures/read_number.h"
+#include "figures/reader/read_number.h"
 
 namespace figures {
 
@@ -16,9 +16,9 @@ constexpr auto height_prompt = console::cp866(u8"\n        высоту  ");
 void zilindr::vvod()
 {
     console::standard_output() << radius_prompt;
-    read_number(console::standard_input(), r);
+    reader::read_number(console::standard_input(), r);
     console::standard_output() << height_prompt;
-    read_number(console::standard_input(), h);
+    reader::read_number(console::standard_input(), h);
 }
 
 } // namespace figures

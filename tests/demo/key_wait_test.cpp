@@ -3,6 +3,7 @@
 
 #include "support/program.h"
 #include "support/pseudo_terminal.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::PseudoTerminal;
 
-// The ends of the two prompts and the closing text, as bytes of code page 866.
-const std::string radius_prompt = "\xE0\xA0\xA4\xA8\xE3\xE1  ";
-const std::string height_prompt = "\xA2\xEB\xE1\xAE\xE2\xE3  ";
-const std::string closing = " \x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 - "
-                            "\xAD\xA0\xA6\xAC\xA8\xE2\xA5 \xAA\xAB\xA0\xA2\xA8\xE8\xE3";
+// The two prompts and the closing text as the screen shows them, after their line breaks.
+const std::string radius_prompt =
+    test_support::after_line_break(test_support::texts::radius_prompt);
+const std::string height_prompt =
+    test_support::after_line_break(test_support::texts::height_prompt);
+const std::string closing = test_support::after_line_break(test_support::texts::closing);
 
 constexpr auto limit = 10s;           // for anything the program is expected to do
 constexpr auto still_waiting = 300ms; // long enough to see that a key did not end the wait

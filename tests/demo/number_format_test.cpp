@@ -1,10 +1,8 @@
 #include "demo/number_format.h"
 
-#include <gtest/gtest.h>
+#include "support/floats.h"
 
-#include <bit>
-#include <cstdint>
-#include <limits>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,11 +52,10 @@ TEST(NumberFormat, GeneralNotationWithSixDigits)
 
 TEST(NumberFormat, InfinitiesAndNotANumberWithTheirSign)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(demo::format_number(inf), "+INF");
-    EXPECT_EQ(demo::format_number(-inf), "-INF");
-    EXPECT_EQ(demo::format_number(std::bit_cast<float>(std::uint32_t{0x7FC00000})), "+NAN");
-    EXPECT_EQ(demo::format_number(std::bit_cast<float>(std::uint32_t{0xFFC00000})), "-NAN");
+    EXPECT_EQ(demo::format_number(test_support::infinity), "+INF");
+    EXPECT_EQ(demo::format_number(-test_support::infinity), "-INF");
+    EXPECT_EQ(demo::format_number(test_support::f(0x7FC00000)), "+NAN");
+    EXPECT_EQ(demo::format_number(test_support::f(0xFFC00000)), "-NAN");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The whole program run end to end with redirected streams and no controlling terminal.
 
 #include "support/program.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,18 @@ namespace {
 using test_support::Output;
 using test_support::run_program;
 
-// The run's texts as bytes of code page 866, written out by hand, with text-mode line breaks.
-const std::string cone_line = "\r\n\x8A\xAE\xAD\xE3\xE1 u";
-const std::string cylinder_line = "\r\n\x96\xA8\xAB\xA8\xAD\xA4\xE0 u";
-const std::string radius_prompt = "\r\n\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE0\xA0\xA4\xA8\xE3\xE1  ";
-const std::string height_prompt = "\r\n        \xA2\xEB\xE1\xAE\xE2\xE3  ";
-const std::string area_label =
-    "\r\n\t\x8F\xAB\xAE\xE9\xA0\xA4\xEC \xAE\xE1\xAD\xAE\xA2\xA0\xAD\xA8\xEF ";
-const std::string volume_label = "\r\n\t\x8E\xA1\xEA\xA5\xAC" + std::string(13, ' ');
-const std::string as_cylinder = "\r\n\x90\xA0\xE1\xE1\xAC\xAE\xE2\xE0\xA8\xAC u \xAA\xA0\xAA "
-                                "\xE3\xAA\xA0\xA7\xA0\xE2\xA5\xAB\xEC \xAD\xA0 "
-                                "\xE6\xA8\xAB\xA8\xAD\xA4\xE0";
-const std::string closing = "\r\n \x84\xAB\xEF \xA2\xEB\xE5\xAE\xA4\xA0 - "
-                            "\xAD\xA0\xA6\xAC\xA8\xE2\xA5 \xAA\xAB\xA0\xA2\xA8\xE8\xE3";
+using test_support::on_screen;
+namespace texts = test_support::texts;
 
 // Everything a run writes, for the three numbers it prints (the area twice).
 std::string run_output(const std::string& area, const std::string& cone_volume,
                        const std::string& cylinder_volume)
 {
-    return cone_line + radius_prompt + height_prompt + area_label + area + volume_label +
-           cone_volume + as_cylinder + cylinder_line + area_label + area + volume_label +
-           cylinder_volume + closing;
+    using namespace texts;
+    return on_screen(name_start + cone_name + name_end + radius_prompt + height_prompt +
+                     area_label + area + volume_label + cone_volume + as_cylinder + name_start +
+                     cylinder_name + name_end + area_label + area + volume_label + cylinder_volume +
+                     closing);
 }
 
 TEST(Run, TheRedirectedRunIsExactly236Bytes)

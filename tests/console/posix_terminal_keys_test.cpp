@@ -1,6 +1,6 @@
 // Where a key ends in the bytes a terminal sends, and which keys the wait passes over.
 
-#include "console/terminal_keys.h"
+#include "posix_terminal_keys.h"
 
 #include <gtest/gtest.h>
 

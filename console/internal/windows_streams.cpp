@@ -3,7 +3,7 @@
 // already drop carriage returns, stop at Ctrl+Z and write each line feed as CR LF.
 
 #include "console/console.h"
-#include "console/windows_keyboard.h"
+#include "keyboard.h"
 
 #include <algorithm>
 #include <windows.h>

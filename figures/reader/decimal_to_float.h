@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace figures {
+namespace reader {
 
 // Every point where the float a number converts to changes (halfway between two floats, 2^-149,
 // 2^127 and 2^128) has at most 113 significant digits. So the first 128 significant digits of a
@@ -26,4 +26,4 @@ struct Decimal
 // even) up to 2^127, truncated toward zero from 2^127 up to 2^128, infinity from 2^128 on.
 float decimal_to_float(const Decimal& number);
 
-} // namespace figures
+} // namespace reader

@@ -1,4 +1,4 @@
-#include "figures/decimal_to_float.h"
+#include "figures/reader/decimal_to_float.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace figures {
+namespace reader {
 
 namespace {
 
@@ -195,4 +195,4 @@ float decimal_to_float(const Decimal& number)
     return number.negative ? -magnitude : magnitude;
 }
 
-} // namespace figures
+} // namespace reader

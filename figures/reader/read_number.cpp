@@ -1,6 +1,6 @@
-#include "figures/read_number.h"
+#include "figures/reader/read_number.h"
 
-#include "figures/decimal_to_float.h"
+#include "figures/reader/decimal_to_float.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-namespace figures {
+namespace reader {
 
 namespace {
 
@@ -244,4 +244,4 @@ void read_number(TextInput& in, float& target)
     target = *value;
 }
 
-} // namespace figures
+} // namespace reader

@@ -2,7 +2,7 @@
 
 #include "console/text_input.h"
 
-namespace figures {
+namespace reader {
 
 // The most digits one number may have: integer part, fraction and exponent together.
 inline constexpr int digit_limit = 5132;
@@ -13,4 +13,4 @@ inline constexpr int digit_limit = 5132;
 // a failure. A read that fails leaves `target` as it was and the stream failed.
 void read_number(console::TextInput& in, float& target);
 
-} // namespace figures
+} // namespace reader

@@ -1,7 +1,7 @@
 // The standard streams on POSIX: plain reads and writes on file descriptors 0, 1 and 2.
 
 #include "console/console.h"
-#include "console/posix_keyboard.h"
+#include "keyboard.h"
 
 #include <cerrno>
 #include <csignal>

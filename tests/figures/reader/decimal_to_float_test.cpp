@@ -1,7 +1,8 @@
-#include "figures/decimal_to_float.h"
+#include "figures/reader/decimal_to_float.h"
 
 #include "console/byte_source.h"
-#include "figures/read_number.h"
+#include "figures/reader/read_number.h"
+#include "support/floats.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,14 @@
 
 namespace {
 
-using figures::Decimal;
-using figures::decimal_to_float;
+using reader::Decimal;
+using reader::decimal_to_float;
 
-constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float largest = std::numeric_limits<float>::max();
-constexpr float least = std::numeric_limits<float>::denorm_min();
-
-float f(std::uint32_t bits)
-{
-    return std::bit_cast<float>(bits);
-}
-
-std::uint32_t bits_of(float x)
-{
-    return std::bit_cast<std::uint32_t>(x);
-}
+using test_support::bits_of;
+using test_support::f;
+using test_support::infinity;
+using test_support::largest;
+using test_support::least;
 
 // digits * 10^exponent, written out exactly.
 struct Exact
@@ -149,7 +142,7 @@ TEST(DecimalToFloat, RoundsEveryHalfwayPointAndThresholdByTheRules)
 {
     for (const Point& point : points()) {
         SCOPED_TRACE(point.name);
-        ASSERT_LE(point.value.digits.size() + 1, figures::kept_digits);
+        ASSERT_LE(point.value.digits.size() + 1, reader::kept_digits);
         for (const bool negative : {false, true}) {
             const float sign = negative ? -1.0F : 1.0F;
             const Exact& exact = point.value;
@@ -170,7 +163,7 @@ float read(const std::string& text)
 {
     console::TextInput in(test_support::ByteSource{text + "\n"});
     float value = std::numeric_limits<float>::quiet_NaN();
-    figures::read_number(in, value);
+    reader::read_number(in, value);
     EXPECT_EQ(in.state(), console::TextInput::good) << text.size() << " bytes";
     return value;
 }

@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "posix_terminal_keys.h"
 
 namespace console {
 

@@ -1,6 +1,7 @@
-#include "figures/read_number.h"
+#include "figures/reader/read_number.h"
 
 #include "console/byte_source.h"
+#include "support/floats.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace {
 
 using console::TextInput;
-using figures::digit_limit;
+using reader::digit_limit;
 using test_support::ByteSource;
 
 constexpr unsigned good = TextInput::good;
@@ -23,9 +24,10 @@ constexpr unsigned bad = TextInput::bad;
 constexpr int end = TextInput::end_of_input;
 
 constexpr float unset = 777.0F; // what the fields hold before the reads; no row reads it
-constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float largest = std::numeric_limits<float>::max();
-constexpr float least = std::numeric_limits<float>::denorm_min();
+using test_support::bits_of;
+using test_support::infinity;
+using test_support::largest;
+using test_support::least;
 
 struct Reads
 {
@@ -40,8 +42,8 @@ Reads read_two(const std::string& bytes, std::size_t piece = std::string::npos)
 {
     TextInput in(ByteSource{bytes, piece});
     Reads reads;
-    figures::read_number(in, reads.r);
-    figures::read_number(in, reads.h);
+    reader::read_number(in, reads.r);
+    reader::read_number(in, reads.h);
     reads.state = in.state();
     reads.left = in.peek();
     return reads;
@@ -50,8 +52,7 @@ Reads read_two(const std::string& bytes, std::size_t piece = std::string::npos)
 // Equal to the bit, so that -0 differs from 0.
 void expect_same(float actual, std::optional<float> expected, const char* what)
 {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(actual),
-              std::bit_cast<std::uint32_t>(expected.value_or(unset)))
+    EXPECT_EQ(bits_of(actual), bits_of(expected.value_or(unset)))
         << what << " is " << actual << ", expected " << expected.value_or(unset);
 }
 
@@ -144,13 +145,13 @@ TEST(ReadNumber, AFailingSourceFailsTheReadAndStoresNothing)
         SCOPED_TRACE(bytes);
         TextInput in(ByteSource{bytes, 1, true});
         float r = unset;
-        figures::read_number(in, r);
+        reader::read_number(in, r);
         expect_same(r, {}, "r");
         EXPECT_EQ(in.state(), bad | fail);
     }
     TextInput in(ByteSource{"4 5", 1, true});
     float r = unset;
-    figures::read_number(in, r);
+    reader::read_number(in, r);
     expect_same(r, 4.0F, "a number complete before the failure");
 }
 
@@ -186,7 +187,7 @@ TEST(ReadNumber, TakesAtMostTheDigitLimitCountingLeadingZerosAndTheExponent)
                                             << " bytes, in pieces of " << piece);
             TextInput in(ByteSource{c.input, piece});
             float r = unset;
-            figures::read_number(in, r);
+            reader::read_number(in, r);
             expect_same(r, c.r, "r");
             EXPECT_EQ(in.state(), c.r ? good : fail);
             EXPECT_EQ(in.peek(), c.left);

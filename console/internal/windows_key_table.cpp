@@ -1,4 +1,4 @@
-#include "console/key_table.h"
+#include "windows_key_table.h"
 
 namespace console {
 

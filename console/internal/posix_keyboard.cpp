@@ -1,9 +1,9 @@
 // The key wait on a POSIX terminal: the controlling terminal in a mode without line input, echo,
 // signal keys or flow control, read one byte at a time until the bytes make one key.
 
-#include "console/posix_keyboard.h"
 #include "console/console.h"
-#include "console/terminal_keys.h"
+#include "keyboard.h"
+#include "posix_terminal_keys.h"
 
 #include <array>
 #include <cerrno>
@@ -86,7 +86,12 @@ public:
         mode.c_cc[VTIME] = 0;              // for as long as it takes
         set_ = ::tcsetattr(keyboard, TCSANOW, &mode) == 0;
     }
-    ~KeyMode() { ::tcsetattr(keyboard, TCSANOW, &saved_mode); }
+    ~KeyMode()
+    {
+        if (set_) {
+            ::tcsetattr(keyboard, TCSANOW, &saved_mode);
+        }
+    }
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
 

@@ -1,9 +1,9 @@
 // The key wait on the Windows console: the console input in mode 0 (no line input, no echo, no
 // system handling of Ctrl+C), read one input record at a time until a key press ends the wait.
 
-#include "console/windows_keyboard.h"
 #include "console/console.h"
-#include "console/key_table.h"
+#include "keyboard.h"
+#include "windows_key_table.h"
 
 #include <windows.h>
 
