@@ -14,8 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The tests run under Wine, in a prefix of the build's own (Wine wants one owned by whoever runs
-# it), quietly, without the .NET and HTML engines that it would offer to install and without
-# menu entries in the home directory. .ci/run sets the same for the end-to-end runs.
+# it), with the settings that cmake/wine.env holds.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../wine.env wine_settings REGEX "^[A-Z]+=")
 find_program(WINE wine)
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-                                  WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= ${WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine ${wine_settings} ${WINE})
