@@ -1,4 +1,5 @@
-// The dimension input: the one place where the program takes input.
+// The dimension input: the one place where the program reads standard input. (The closing key
+// wait reads the console itself.)
 
 #include "console/cp866.h"
 #include "console/standard_streams.h"
