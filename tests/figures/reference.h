@@ -187,7 +187,7 @@ inline figures::Extended fields(long double x)
     std::memcpy(bytes, &x, sizeof x);
     std::uint64_t significand = 0;
     std::memcpy(&significand, bytes, sizeof significand);
-    const unsigned sign_and_exponent = bytes[8] | bytes[9] << 8;
+    const auto sign_and_exponent = static_cast<unsigned>(bytes[8] | bytes[9] << 8);
     return figures::Extended::from_fields(sign_and_exponent >> 15 != 0,
                                           static_cast<std::uint16_t>(sign_and_exponent & 0x7FFF),
                                           significand);
