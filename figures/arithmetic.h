@@ -1,6 +1,7 @@
 #pragma once
 
-// The constants that the figures' arithmetic is defined by, in the 80-bit extended format.
+// The two constants of the figures' arithmetic: pi, a double widened exactly, and one third in the
+// 80-bit extended format.
 
 #include "figures/extended.h"
 
