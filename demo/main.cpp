@@ -4,11 +4,12 @@
 #include "console/console.h"
 #include "demo/run.h"
 #include "demo/uncaught_failure.h"
-#include "figures/arithmetic.h"
 
+// No floating-point environment is set: nothing in the run depends on the rounding mode. The
+// figures compute in integers, the reader's conversion ends in an exact ldexp, and the number
+// format's to_chars is exact.
 int main()
 {
-    figures::use_extended_precision();
     demo::report_uncaught_failures();
     console::open();
     demo::run();

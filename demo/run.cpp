@@ -10,9 +10,9 @@ namespace demo {
 
 namespace {
 // A result rounded to the nearest float, as it is printed.
-std::string number(long double result)
+std::string number(figures::Extended result)
 {
-    return format_number(static_cast<float>(result));
+    return format_number(result.to_float());
 }
 } // namespace
 

@@ -11,15 +11,16 @@ constexpr auto cone_name = console::cp866(u8"Конус");
 } // namespace
 
 // The products are taken in this order, (pi * r) * r, each rounded to 64 bits.
-long double okr::ploshad() const
+Extended okr::ploshad() const
 {
-    return static_cast<long double>(pi) * r * r;
+    const Extended radius = Extended::from_float(r);
+    return Extended::from_double(pi) * radius * radius;
 }
 
 // The full extended base area, not a 32-bit rounding of it, times the height.
-long double zilindr::obem() const
+Extended zilindr::obem() const
 {
-    return ploshad() * h;
+    return ploshad() * Extended::from_float(h);
 }
 
 const char* zilindr::imya() const
@@ -28,9 +29,9 @@ const char* zilindr::imya() const
 }
 
 // A third of the cylinder's volume, computed anew: multiplied by one third, never divided by 3.
-long double konus::obem() const
+Extended konus::obem() const
 {
-    return ploshad() * h * one_third;
+    return ploshad() * Extended::from_float(h) * one_third;
 }
 
 const char* konus::imya() const

@@ -8,6 +8,11 @@
 // by the static type through which it is called. A konus reached through a zilindr pointer
 // therefore answers with the cylinder's name and the cylinder's volume. Without a table of
 // virtual functions an object holds its dimensions and nothing else.
+//
+// The results are Extended: the x87's 80-bit extended format, computed by the program itself so
+// that every processor and compiler prints the same numbers.
+
+#include "figures/extended.h"
 
 #include <type_traits>
 
@@ -18,7 +23,7 @@ class okr
 {
 public:
     // The area of the circle, pi * r * r, in extended precision.
-    long double ploshad() const;
+    Extended ploshad() const;
 
 protected:
     float r; // the radius: left unset by construction, stored by vvod
@@ -29,7 +34,7 @@ class zilindr : public okr
 {
 public:
     // The volume: base area times height.
-    long double obem() const;
+    Extended obem() const;
 
     // Asks for the radius and the height and reads them from standard input.
     void vvod();
@@ -46,7 +51,7 @@ class konus : public zilindr
 {
 public:
     // The volume: a third of base area times height. Hides zilindr::obem.
-    long double obem() const;
+    Extended obem() const;
 
     // "Конус", in code page 866. Hides zilindr::imya.
     const char* imya() const;

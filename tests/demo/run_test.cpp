@@ -62,6 +62,12 @@ const RunRow run_table[] = {
     {"1e39\n-2\n", "+INF", "-INF", "-INF"},
     // Results beyond the largest float round to infinity.
     {"1e20\n1\n", "+INF", "+INF", "+INF"},
+    // Dimensions whose printout once depended on the processor and the compiler.
+    {"4.62969\n68263.3\n", "67.337", "1.53222e+06", "4.59664e+06"},
+    {"0.88988024\n312.3\n", "2.48779", "258.979", "776.935"},
+    {"3.0513\n2.2143\n", "29.2496", "21.5891", "64.7674"},
+    {"9.1702\n347.14\n", "264.185", "30569.7", "91709.1"},
+    {"1e39\n0\n", "+INF", "-NAN", "-NAN"},
     // Both numbers on one line, leftovers ignored, carriage returns dropped, a Ctrl+Z ending input.
     {"2.5 4 7\n", "19.635", "26.1799", "78.5398"},
     {"2.5\r\n\r\n4\r\n", "19.635", "26.1799", "78.5398"},

@@ -1,19 +1,21 @@
 #include "figures/arithmetic.h"
 #include "figures/figures.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <random>
 #include <string_view>
+#include <utility>
 
 namespace {
 
+using figures::Extended;
 using figures::konus;
 using figures::zilindr;
 
@@ -32,9 +34,30 @@ float f(std::uint32_t bits)
     return std::bit_cast<float>(bits);
 }
 
-std::uint32_t bits_of(long double result)
+std::uint32_t bits_of(Extended result)
 {
-    return std::bit_cast<std::uint32_t>(static_cast<float>(result));
+    return std::bit_cast<std::uint32_t>(result.to_float());
+}
+
+constexpr Extended positive_infinity = Extended::from_fields(false, 0x7FFF, 0x8000000000000000);
+constexpr Extended negative_infinity = Extended::from_fields(true, 0x7FFF, 0x8000000000000000);
+constexpr Extended default_nan = Extended::from_fields(true, 0x7FFF, 0xC000000000000000);
+constexpr Extended largest_float = Extended::from_fields(false, 0x407E, 0xFFFFFF0000000000);
+
+bool is_finite(Extended x)
+{
+    return x.exponent_field() != 0x7FFF;
+}
+
+bool is_nan(Extended x)
+{
+    return !is_finite(x) && x.significand() != 0x8000000000000000;
+}
+
+// Orders positive finite values: the exponent field first, then the significand.
+std::pair<unsigned, std::uint64_t> magnitude(Extended x)
+{
+    return {x.exponent_field(), x.significand()};
 }
 
 TEST(Constants, PiIsTheDoubleWithItsBitPattern)
@@ -42,37 +65,28 @@ TEST(Constants, PiIsTheDoubleWithItsBitPattern)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(figures::pi), 0x400921FB54442D18u);
 }
 
-TEST(Constants, OneThirdHasExponentField3FFDAndSignificandAAAB)
+TEST(Constants, OneThirdIsTheNearestExtendedValueAboveOneThird)
 {
-    int exponent = 0;
-    const long double fraction = std::frexp(figures::one_third, &exponent);
-    // 0.AAAA...AB (hex) times 2^-1: the exponent field 0x3FFD is 16383 - 2.
-    EXPECT_EQ(exponent, 0x3FFD - 16383 + 1);
-    EXPECT_EQ(static_cast<std::uint64_t>(std::ldexp(fraction, 64)), 0xAAAAAAAAAAAAAAABu);
-#if LDBL_MANT_DIG == 64
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &figures::one_third, sizeof bytes);
-    std::uint64_t significand = 0;
-    std::memcpy(&significand, bytes, sizeof significand);
-    EXPECT_EQ(significand, 0xAAAAAAAAAAAAAAABu);
-    EXPECT_EQ(bytes[8] | bytes[9] << 8, 0x3FFD);
+    const Extended third = figures::one_third;
+    EXPECT_FALSE(third.negative());
+    // The value is s * 2^-65 for the field 0x3FFD (16383 - 2), with s in [2^63, 2^64): the last
+    // place is 2^-65 throughout [1/4, 1/2).
+    EXPECT_EQ(third.exponent_field(), 0x3FFD);
+    const std::uint64_t s = third.significand();
+    EXPECT_GE(s, std::uint64_t{1} << 63);
+    // 3 * s = 2^65 + 1, computed in two words: s = (2^65 + 1) / 3, one third plus 2^-65 / 3, less
+    // than half the last place above it.
+    const std::uint64_t low = (s << 1) + s;                   // modulo 2^64
+    const std::uint64_t high = (s >> 63) + (low < s ? 1 : 0); // the bit shifted out, the carry
+    EXPECT_EQ(high, 2u);
+    EXPECT_EQ(low, 1u);
+#ifdef FIGURES_TEST_X87
+    // The hardware's 1/3 rounded to nearest at 64 bits is the same value.
+    const x87::Precision64 precision;
+    volatile long double one = 1.0L;
+    EXPECT_EQ(x87::fields(one / 3.0L), third);
 #endif
 }
-
-#if defined(__i386__) || defined(__x86_64__)
-TEST(Constants, ExtendedPrecisionIsSetWhateverTheX87HadBefore)
-{
-    // Single precision and rounding toward zero: the opposite of what the run needs.
-    unsigned short control = 0x0C7F;
-    asm volatile("fldcw %0" : : "m"(control));
-    figures::use_extended_precision();
-    volatile long double third = 1.0L;
-    third = third / 3.0L;
-    // 1/3 to nearest with a 64-bit significand is exactly the constant.
-    EXPECT_EQ(third, figures::one_third);
-    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-}
-#endif
 
 struct ResultRow
 {
@@ -137,18 +151,137 @@ TEST(Figures, LargeAndInfiniteDimensions)
 {
     // The largest radius whose area still fits a float, and the next one up.
     EXPECT_EQ(bits_of(cone_of(f(0x5F106EBA), 1).ploshad()), 0x7F7FFFFEu);
-    const long double beyond = cone_of(f(0x5F106EBB), 1).ploshad();
-    EXPECT_GT(beyond, static_cast<long double>(FLT_MAX));
-    EXPECT_TRUE(std::isfinite(beyond));
+    const Extended beyond = cone_of(f(0x5F106EBB), 1).ploshad();
+    EXPECT_FALSE(beyond.negative());
+    EXPECT_GT(magnitude(beyond), magnitude(largest_float));
+    EXPECT_TRUE(is_finite(beyond));
+    EXPECT_EQ(bits_of(beyond), 0x7F800000u);
     // Both dimensions at the largest float stay finite in extended precision.
-    EXPECT_TRUE(std::isfinite(cone_of(FLT_MAX, FLT_MAX).zilindr::obem()));
+    EXPECT_TRUE(is_finite(cone_of(FLT_MAX, FLT_MAX).zilindr::obem()));
 
     const float inf = std::numeric_limits<float>::infinity();
     const cone_of infinite_radius(inf, -2);
-    EXPECT_EQ(infinite_radius.ploshad(), std::numeric_limits<long double>::infinity());
-    EXPECT_EQ(infinite_radius.obem(), -std::numeric_limits<long double>::infinity());
-    EXPECT_EQ(cone_of(1, inf).obem(), std::numeric_limits<long double>::infinity());
-    EXPECT_TRUE(std::isnan(cone_of(std::numeric_limits<float>::quiet_NaN(), 1).obem()));
+    EXPECT_EQ(infinite_radius.ploshad(), positive_infinity);
+    EXPECT_EQ(infinite_radius.obem(), negative_infinity);
+    EXPECT_EQ(cone_of(1, inf).obem(), positive_infinity);
+    EXPECT_TRUE(is_nan(cone_of(std::numeric_limits<float>::quiet_NaN(), 1).obem()));
+    // Infinity times zero has no value: the x87's default NaN, negative whatever the signs.
+    for (const cone_of& undefined : {cone_of(inf, 0), cone_of(-inf, -0.0F), cone_of(0, inf)}) {
+        EXPECT_EQ(undefined.obem(), default_nan);
+        EXPECT_EQ(undefined.zilindr::obem(), default_nan);
+        EXPECT_EQ(bits_of(undefined.obem()), 0xFFC00000u);
+    }
+    // A NaN dimension makes every result that depends on it a NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(is_nan(cone_of(nan, 1).ploshad()));
+    EXPECT_TRUE(is_nan(cone_of(nan, 1).zilindr::obem()));
+    EXPECT_FALSE(is_nan(cone_of(1, nan).ploshad()));
+    EXPECT_TRUE(is_nan(cone_of(1, nan).zilindr::obem()));
+    EXPECT_TRUE(is_nan(cone_of(1, -nan).obem()));
+}
+
+// The results of finite nonzero dimensions, to every bit of the extended format and as floats,
+// against exact integer arithmetic.
+void expect_as_exact(float r, float h)
+{
+    const cone_of u(r, h);
+    const reference::Results exact = reference::figures_of(r, h);
+    EXPECT_EQ(u.ploshad(), reference::fields(exact.area));
+    EXPECT_EQ(u.zilindr::obem(), reference::fields(exact.cylinder));
+    EXPECT_EQ(u.obem(), reference::fields(exact.cone));
+    EXPECT_EQ(bits_of(u.ploshad()), reference::float_bits(exact.area));
+    EXPECT_EQ(bits_of(u.zilindr::obem()), reference::float_bits(exact.cylinder));
+    EXPECT_EQ(bits_of(u.obem()), reference::float_bits(exact.cone));
+}
+
+#ifdef FIGURES_TEST_X87
+// Any dimensions, against the x87's long double.
+void expect_as_x87(float r, float h)
+{
+    const cone_of u(r, h);
+    const x87::Precision64 precision;
+    const x87::Results hardware = x87::figures_of(r, h);
+    EXPECT_EQ(u.ploshad(), hardware.area);
+    EXPECT_EQ(u.zilindr::obem(), hardware.cylinder);
+    EXPECT_EQ(u.obem(), hardware.cone);
+    EXPECT_EQ(bits_of(u.ploshad()), x87::float_bits(hardware.area));
+    EXPECT_EQ(bits_of(u.zilindr::obem()), x87::float_bits(hardware.cylinder));
+    EXPECT_EQ(bits_of(u.obem()), x87::float_bits(hardware.cone));
+}
+#endif
+
+void expect_as_references(float r, float h)
+{
+    SCOPED_TRACE(testing::Message() << "r " << std::hexfloat << r << ", h " << h);
+    expect_as_exact(r, h);
+#ifdef FIGURES_TEST_X87
+    expect_as_x87(r, h);
+#endif
+}
+
+TEST(Figures, ResultsTableAndMeasuredDimensionsAsTheReferences)
+{
+    for (const ResultRow& row : result_table) {
+        expect_as_references(row.r, row.h);
+    }
+    // Dimensions for which binary128 or double in place of the extended format print otherwise.
+    const std::pair<float, float> measured[] = {
+        {4.62969F, 68263.3F}, {0.88988024F, 312.3F}, {3.0513F, 2.2143F}, {9.1702F, 347.14F}};
+    for (const auto& [r, h] : measured) {
+        expect_as_references(r, h);
+    }
+}
+
+// Found by searching all 2^23 significands of a dimension for the others fixed, so as to bring
+// one rounding within a hair of a tie, or onto one.
+const std::pair<float, float> hard_pairs[] = {
+    // The area's second product exactly halfway at 64 bits; with h = 1.5 the cylinder's too.
+    {0x1.17ddfp+0F, 0x1.8p+0F},
+    {0x1.22p+0F, 1},
+    // The area within 3.4e-8 of its last float place from a float midpoint; the cone too.
+    {0x1.12edf8p+0F, 1},
+    {0x1.12edf8p+0F, 0x1.8p+0F},
+    // The cylinder exactly halfway at 64 bits, then within 1e-7 of a midpoint below and above.
+    {1, 0x1.0002p+0F},
+    {1, 0x1.07381ap+0F},
+    {1, 0x1.f82a7p+0F},
+    {0x1.284cd8p+2F, 0x1.2d99d2p+0F},
+    // The cone's product within 7e-8 of a tie at 64 bits, and the cone within 2e-9 of a midpoint.
+    {1, 0x1.e8ec86p+0F},
+    {0x1.284cd8p+2F, 0x1.6cf862p+0F},
+    {1, 0x1.8542b6p+0F},
+    {0x1.17ddfp+0F, 0x1.d45b06p+0F},
+    // Volumes that land exactly on a float midpoint once rounded to 64 bits: the second rounding
+    // breaks the tie to even, not the exact value.
+    {0x1.284cd8p+2F, 0x1.0aa74cp+0F},
+    {0x1.284cd8p+2F, 0x1.8ffaf2p+0F},
+};
+
+TEST(Figures, HardPairsAsTheReferences)
+{
+    for (const auto& [r, h] : hard_pairs) {
+        expect_as_references(r, h);
+        // The same significands far down, where the results are subnormal floats, and far up.
+        expect_as_references(r * 0x1p-40F, h * 0x1p-50F);
+        expect_as_references(r * 0x1p+40F, -h * 0x1p+40F);
+    }
+}
+
+// Dimensions drawn from all 2^32 bit patterns each: every sign, exponent and special value.
+TEST(Figures, RandomDimensionsAsTheReferences)
+{
+    std::mt19937 random(20240601);
+    for (int i = 0; i < 200000 && !HasFailure(); ++i) {
+        const float r = f(static_cast<std::uint32_t>(random()));
+        const float h = f(static_cast<std::uint32_t>(random()));
+        SCOPED_TRACE(testing::Message() << "r " << std::hexfloat << r << ", h " << h);
+#ifdef FIGURES_TEST_X87
+        expect_as_x87(r, h);
+#endif
+        if (std::isfinite(r) && std::isfinite(h) && r != 0 && h != 0) {
+            expect_as_exact(r, h);
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-// The main of every test binary: the floating-point environment is set as the program sets it,
-// and arguments left over after the test framework's own name the program to run end to end.
-
-#include "figures/arithmetic.h"
+// The main of every test binary: arguments left over after the test framework's own name the
+// program to run end to end. The floating-point environment is left as the program leaves it.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +9,6 @@
 
 int main(int argc, char** argv)
 {
-    figures::use_extended_precision();
     testing::InitGoogleTest(&argc, argv);
 #ifdef FIGURES_DEMO_PROGRAM
     if (argc > 1) {
