@@ -3,6 +3,7 @@
 
 #include "figures/extended.h"
 #include "reference.h"
+#include "support/floats.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,10 @@ Extended x(bool negative, std::uint16_t exponent_field, std::uint64_t significan
     return Extended::from_fields(negative, exponent_field, significand);
 }
 
+// A value as it is printed: rounded to a float.
 std::uint32_t bits_of(Extended value)
 {
-    return std::bit_cast<std::uint32_t>(value.to_float());
+    return test_support::bits_of(value.to_float());
 }
 
 struct Widening
@@ -52,7 +54,7 @@ const Widening float_widenings[] = {
 TEST(Extended, WideningIsExact)
 {
     for (const Widening& row : float_widenings) {
-        EXPECT_EQ(Extended::from_float(std::bit_cast<float>(row.float_bits)), row.expected)
+        EXPECT_EQ(Extended::from_float(test_support::f(row.float_bits)), row.expected)
             << std::hex << row.float_bits;
     }
     // pi's 53 bits, moved to the top of the significand.
@@ -65,7 +67,7 @@ TEST(Extended, WideningIsExact)
     std::mt19937 random(7);
     for (int i = 0; i < 100000 && !HasFailure(); ++i) {
         const auto bits = static_cast<std::uint32_t>(random());
-        const volatile float value = std::bit_cast<float>(bits);
+        const volatile float value = test_support::f(bits);
         const volatile long double hardware = value;
         EXPECT_EQ(Extended::from_float(value), x87::fields(hardware)) << std::hex << bits;
     }

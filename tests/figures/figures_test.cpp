@@ -1,11 +1,12 @@
 #include "figures/arithmetic.h"
 #include "figures/figures.h"
 #include "reference.h"
+#include "support/floats.h"
+#include "support/texts.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,14 +30,14 @@ struct cone_of : konus
     }
 };
 
-float f(std::uint32_t bits)
-{
-    return std::bit_cast<float>(bits);
-}
+using test_support::f;
+using test_support::infinity;
+using test_support::largest;
 
+// A result as it is printed: rounded to a float.
 std::uint32_t bits_of(Extended result)
 {
-    return std::bit_cast<std::uint32_t>(result.to_float());
+    return test_support::bits_of(result.to_float());
 }
 
 constexpr Extended positive_infinity = Extended::from_fields(false, 0x7FFF, 0x8000000000000000);
@@ -118,8 +119,8 @@ TEST(Figures, TheStaticTypeChoosesNameAndVolume)
     const cone_of cone(2, 3);
     const konus* as_cone = &cone;
     const zilindr* as_cylinder = as_cone;
-    EXPECT_EQ(std::string_view(as_cone->imya()), "\x8A\xAE\xAD\xE3\xE1");
-    EXPECT_EQ(std::string_view(as_cylinder->imya()), "\x96\xA8\xAB\xA8\xAD\xA4\xE0");
+    EXPECT_EQ(as_cone->imya(), test_support::texts::cone_name);
+    EXPECT_EQ(as_cylinder->imya(), test_support::texts::cylinder_name);
     EXPECT_EQ(std::string_view(as_cone->zilindr::imya()), as_cylinder->imya());
     EXPECT_EQ(bits_of(as_cone->obem()), 0x41490FDBu);
     EXPECT_EQ(bits_of(as_cylinder->obem()), 0x4216CBE4u);
@@ -157,9 +158,9 @@ TEST(Figures, LargeAndInfiniteDimensions)
     EXPECT_TRUE(is_finite(beyond));
     EXPECT_EQ(bits_of(beyond), 0x7F800000u);
     // Both dimensions at the largest float stay finite in extended precision.
-    EXPECT_TRUE(is_finite(cone_of(FLT_MAX, FLT_MAX).zilindr::obem()));
+    EXPECT_TRUE(is_finite(cone_of(largest, largest).zilindr::obem()));
 
-    const float inf = std::numeric_limits<float>::infinity();
+    const float inf = infinity;
     const cone_of infinite_radius(inf, -2);
     EXPECT_EQ(infinite_radius.ploshad(), positive_infinity);
     EXPECT_EQ(infinite_radius.obem(), negative_infinity);
