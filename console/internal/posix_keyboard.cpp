@@ -125,8 +125,20 @@ bool more_within_pause()
     return ready > 0;
 }
 
+// How the terminal encodes what it sends, as its mode says. Where the system has no flag for it,
+// each byte is a key: a UTF-8 character then leaves bytes behind, but no key is held back.
+TerminalEncoding encoding_of(const termios& mode)
+{
+#ifdef IUTF8
+    return (mode.c_iflag & IUTF8) != 0 ? TerminalEncoding::utf8 : TerminalEncoding::single_byte;
+#else
+    static_cast<void>(mode);
+    return TerminalEncoding::single_byte;
+#endif
+}
+
 // Reads bytes until they make a key that ends the wait, skipping keys that do not.
-int read_keys()
+int read_keys(TerminalEncoding encoding)
 {
     std::array<unsigned char, longest_key> bytes{};
     std::size_t count = 0;
@@ -138,7 +150,7 @@ int read_keys()
             }
             ++count;
         }
-        const KeyReading reading = classify_key(std::span(bytes.data(), count), paused);
+        const KeyReading reading = classify_key(std::span(bytes.data(), count), paused, encoding);
         if (reading.kind == KeyReading::key) {
             return reading.code;
         }
@@ -169,7 +181,7 @@ int wait_for_key()
     // Destroyed in reverse order: the mode is restored before the handlers go.
     const SignalsRestoreMode signals;
     const KeyMode mode;
-    return mode.is_set() ? read_keys() : 0;
+    return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;
 }
 
 } // namespace console

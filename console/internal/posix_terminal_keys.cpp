@@ -1,5 +1,7 @@
 #include "posix_terminal_keys.h"
 
+#include <algorithm>
+
 namespace console {
 
 namespace {
@@ -10,8 +12,6 @@ constexpr unsigned char escape = 0x1B;
 constexpr KeyReading incomplete{KeyReading::incomplete, 0};
 constexpr KeyReading function_key{KeyReading::key, no_character};
 constexpr KeyReading centre_key{KeyReading::skipped, 0};
-
-KeyReading key_from(Bytes bytes);
 
 // The bytes that follow "ESC [" or "ESC O": parameters and intermediates (0x20 to 0x3F), then one
 // final byte. The keypad's centre key has the final E; the Linux console sends "ESC [ G" for it.
@@ -26,7 +26,9 @@ KeyReading control_sequence(Bytes rest, bool csi)
     return incomplete;
 }
 
-KeyReading after_escape(Bytes rest)
+KeyReading key_from(Bytes bytes, TerminalEncoding encoding);
+
+KeyReading after_escape(Bytes rest, TerminalEncoding encoding)
 {
     if (rest.empty()) {
         return incomplete; // Esc itself, unless a sequence follows
@@ -43,10 +45,11 @@ KeyReading after_escape(Bytes rest)
         return control_sequence(tail, false);
     }
     // Alt held with a key: the key itself after an Esc, a character keeping its code.
-    return key_from(rest);
+    return key_from(rest, encoding);
 }
 
-// The bytes that follow the first byte of a character in UTF-8, 0 for a single-byte character.
+// The bytes that follow the first byte of a character in UTF-8: 0 for a byte that begins no
+// longer character (ASCII, a continuation byte, C0 and C1, F5 to FF).
 std::size_t continuation_count(unsigned char lead)
 {
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -61,34 +64,36 @@ std::size_t continuation_count(unsigned char lead)
     return 0;
 }
 
-// One character, whose code is its first byte. A byte that cannot continue a UTF-8 sequence ends
-// the key there, so that a terminal in a single-byte code page is not kept waiting.
-KeyReading character(Bytes bytes)
+// One character, whose code is its first byte. In UTF-8 a byte that cannot continue the
+// character ends the key with itself, so that a broken sequence does not hold the wait.
+KeyReading character(Bytes bytes, TerminalEncoding encoding)
 {
-    for (const unsigned char byte : bytes.subspan(1)) {
-        if ((byte & 0xC0) != 0x80) {
-            return {KeyReading::key, bytes[0]};
-        }
+    const KeyReading whole{KeyReading::key, bytes[0]};
+    if (encoding == TerminalEncoding::single_byte) {
+        return whole;
     }
-    const std::size_t length = 1 + continuation_count(bytes[0]);
-    return bytes.size() < length ? incomplete : KeyReading{KeyReading::key, bytes[0]};
+    const auto is_continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    if (!std::all_of(bytes.begin() + 1, bytes.end(), is_continuation)) {
+        return whole;
+    }
+    return bytes.size() < 1 + continuation_count(bytes[0]) ? incomplete : whole;
 }
 
-KeyReading key_from(Bytes bytes)
+KeyReading key_from(Bytes bytes, TerminalEncoding encoding)
 {
     if (bytes.empty()) {
         return incomplete;
     }
     if (bytes[0] == escape) {
-        return after_escape(bytes.subspan(1));
+        return after_escape(bytes.subspan(1), encoding);
     }
-    return character(bytes);
+    return character(bytes, encoding);
 }
 } // namespace
 
-KeyReading classify_key(Bytes bytes, bool paused)
+KeyReading classify_key(Bytes bytes, bool paused, TerminalEncoding encoding)
 {
-    const KeyReading reading = key_from(bytes);
+    const KeyReading reading = key_from(bytes, encoding);
     if (reading.kind == KeyReading::incomplete && (paused || bytes.size() >= longest_key)) {
         return {KeyReading::key, bytes[0]};
     }

@@ -10,6 +10,7 @@ namespace {
 
 using console::classify_key;
 using console::KeyReading;
+using console::TerminalEncoding;
 
 constexpr int no_character = 256; // a key without a character, above every byte
 
@@ -25,8 +26,21 @@ constexpr KeyReading::Kind incomplete = KeyReading::incomplete;
 constexpr KeyReading::Kind key = KeyReading::key;
 constexpr KeyReading::Kind skipped = KeyReading::skipped;
 
-// Sequences as xterm, the VT220 and the Linux console send them.
-constexpr Row rows[] = {
+void expect_rows(std::span<const Row> rows, TerminalEncoding encoding)
+{
+    for (const Row& row : rows) {
+        const std::span bytes(reinterpret_cast<const unsigned char*>(row.bytes.data()),
+                              row.bytes.size());
+        const KeyReading reading = classify_key(bytes, row.paused, encoding);
+        const std::string shown =
+            testing::PrintToString(std::string(row.bytes)) + (row.paused ? " then a pause" : "");
+        EXPECT_EQ(reading.kind, row.kind) << shown;
+        EXPECT_EQ(reading.code, row.code) << shown;
+    }
+}
+
+// Sequences as xterm, the VT220 and the Linux console send them, the same in either encoding.
+constexpr Row rows_in_either_encoding[] = {
     // Characters and control keys are one byte each, their code the byte.
     {"x", false, key, 'x'},
     {"7", false, key, '7'},
@@ -34,18 +48,13 @@ constexpr Row rows[] = {
     {"\n", false, key, 0x0A},
     {"\x03", false, key, 0x03}, // Ctrl+C
     {"\x7F", false, key, 0x7F}, // Backspace
-    {"\xA0", false, key, 0xA0}, // a letter in a single-byte code page
-    // A UTF-8 character is one key, a byte that cannot continue it ends the key.
-    {"\xD0", false, incomplete, 0},
-    {"\xD0\xB0", false, key, 0xD0},
-    {"\xE2\x82", false, incomplete, 0},
-    {"\xE2\x82\xAC", false, key, 0xE2},
-    {"\xE0x", false, key, 0xE0},
-    {"\xE0", true, key, 0xE0},
+    {"\xA0", false, key, 0xA0}, // а in code page 866, in UTF-8 a byte that begins nothing
+    {"\x80", false, key, 0x80},
+    {"\xFF", false, key, 0xFF},
     // Esc alone is known by the pause after it.
     {"\x1B", false, incomplete, 0},
     {"\x1B", true, key, 0x1B},
-    // F1 in its three forms, F5 on the Linux console.
+    // F1 in its three forms, F1 and F5 on the Linux console.
     {"\x1BOP", false, key, no_character},
     {"\x1B[11~", false, key, no_character},
     {"\x1B[[A", false, key, no_character},
@@ -65,8 +74,6 @@ constexpr Row rows[] = {
     {"\x1B\x1B[A", false, key, no_character},
     {"\x1B\x1B", false, incomplete, 0},
     {"\x1B\x1B", true, key, 0x1B},
-    {"\x1B\xD0", false, incomplete, 0},
-    {"\x1B\xD0\xB0", false, key, 0xD0},
     // A sequence cut short by the pause is still one key.
     {"\x1B[1;", true, key, 0x1B},
     // The keypad's centre key has no code and is passed over.
@@ -86,15 +93,39 @@ constexpr Row rows[] = {
 
 TEST(TerminalKeys, SequencesMakeOneKeyEach)
 {
-    for (const Row& row : rows) {
-        const std::span bytes(reinterpret_cast<const unsigned char*>(row.bytes.data()),
-                              row.bytes.size());
-        const KeyReading reading = classify_key(bytes, row.paused);
-        const std::string shown =
-            testing::PrintToString(std::string(row.bytes)) + (row.paused ? " then a pause" : "");
-        EXPECT_EQ(reading.kind, row.kind) << shown;
-        EXPECT_EQ(reading.code, row.code) << shown;
-    }
+    expect_rows(rows_in_either_encoding, TerminalEncoding::single_byte);
+    expect_rows(rows_in_either_encoding, TerminalEncoding::utf8);
+}
+
+// A terminal in a code page such as 866 sends every letter as one byte.
+constexpr Row single_byte_rows[] = {
+    {"\xE4", false, key, 0xE4},     // ф, in UTF-8 a lead byte of three
+    {"\xC2", false, key, 0xC2},     // ┬, in UTF-8 a lead byte of two
+    {"\xF0", false, key, 0xF0},     // Ё, in UTF-8 a lead byte of four
+    {"\x1B\xE4", false, key, 0xE4}, // Alt+ф
+};
+
+TEST(TerminalKeys, EachByteIsACharacterInASingleByteEncoding)
+{
+    expect_rows(single_byte_rows, TerminalEncoding::single_byte);
+}
+
+// A UTF-8 character is one key, a byte that cannot continue it ends the key.
+constexpr Row utf8_rows[] = {
+    {"\xD0", false, incomplete, 0},
+    {"\xD0\xB0", false, key, 0xD0},
+    {"\xE2\x82", false, incomplete, 0},
+    {"\xE2\x82\xAC", false, key, 0xE2},
+    {"\xE0x", false, key, 0xE0},
+    {"\xE0", true, key, 0xE0},
+    // Alt with a character.
+    {"\x1B\xD0", false, incomplete, 0},
+    {"\x1B\xD0\xB0", false, key, 0xD0},
+};
+
+TEST(TerminalKeys, AUtf8CharacterIsOneKey)
+{
+    expect_rows(utf8_rows, TerminalEncoding::utf8);
 }
 
 } // namespace

@@ -27,19 +27,31 @@ const std::string closing = test_support::after_line_break(test_support::texts::
 constexpr auto limit = 10s;           // for anything the program is expected to do
 constexpr auto still_waiting = 300ms; // long enough to see that a key did not end the wait
 
+// What the terminal sends for a letter outside ASCII: UTF-8, as a terminal in a UTF-8 locale
+// says with IUTF8, or one byte of a code page.
+enum class Encoding { utf8, single_byte };
+
 // A new terminal, with settings of its own (VMIN 4, VTIME 2, no ECHOCTL) that a restore to some
 // standard mode would lose.
-termios own_settings(termios mode)
+termios own_settings(termios mode, Encoding encoding)
 {
     mode.c_cc[VMIN] = 4;
     mode.c_cc[VTIME] = 2;
     mode.c_lflag &= ~tcflag_t{ECHOCTL};
+    if (encoding == Encoding::utf8) {
+        mode.c_iflag |= IUTF8;
+    } else {
+        mode.c_iflag &= ~tcflag_t{IUTF8};
+    }
     return mode;
 }
 
 struct Terminal : PseudoTerminal
 {
-    Terminal() : before(own_settings(mode())) { set_mode(before); }
+    explicit Terminal(Encoding encoding = Encoding::utf8) : before(own_settings(mode(), encoding))
+    {
+        set_mode(before);
+    }
     const termios before; // the mode that the run must leave as it found it
 };
 
@@ -72,14 +84,15 @@ void reach_the_wait(PseudoTerminal& terminal)
     ASSERT_TRUE(terminal.line_input_off_within(limit));
 }
 
-// A normal end: exit status 0, the terminal's mode as before and none of the keys left on it.
-void expect_normal_end(Terminal& terminal)
+// A normal end: exit status 0, the terminal's mode as before and none of the keys left on it
+// but `left_for_the_shell`.
+void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell = "")
 {
     ASSERT_TRUE(terminal.ends_within(limit));
     EXPECT_EQ(terminal.signal(), 0);
     EXPECT_EQ(terminal.exit_status(), 0);
     expect_mode(terminal.mode(), terminal.before);
-    EXPECT_EQ(terminal.unread_input(), "");
+    EXPECT_EQ(terminal.unread_input(), left_for_the_shell);
 }
 
 // The program started by a shell script that redirects its streams; "$0" "$@" is the program.
@@ -100,6 +113,7 @@ struct Key
 const Key ending_keys[] = {
     {"a letter", "x"},
     {"a Russian letter in UTF-8", "\xD0\xB4"},
+    {"a character of four bytes in UTF-8", "\xF0\x9F\x98\x80"},
     {"Enter", "\r"},
     {"Esc", "\x1B"},
     {"F1 (xterm)", "\x1BOP"},
@@ -128,13 +142,24 @@ TEST(KeyWait, AKeyEndsTheRunNormallyWithNothingEchoedOrLeftBehind)
     }
 }
 
+TEST(KeyWait, OnATerminalInACodePageEachByteIsAKey)
+{
+    // Code page 866 sends ф as the one byte 0xE4, which in UTF-8 would begin a character of three
+    // and take the key typed next with it.
+    Terminal terminal(Encoding::single_byte);
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    terminal.type("\xE4x");
+    expect_normal_end(terminal, "x");
+    EXPECT_EQ(terminal.shown_after(closing), "");
+}
+
 TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
 {
     Terminal terminal;
     ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
-    terminal.type("\x1B[E"); // xterm
-    terminal.type("\x1BOE"); // xterm with an application keypad
-    terminal.type("\x1B[G"); // the Linux console
+    terminal.type("\x1B[E");    // xterm
+    terminal.type("\x1BOE");    // xterm with an application keypad
+    terminal.type("\x1B[G");    // the Linux console
     EXPECT_FALSE(terminal.ends_within(still_waiting));
     terminal.type("x");
     expect_normal_end(terminal);
