@@ -13,15 +13,52 @@ constexpr KeyReading incomplete{KeyReading::incomplete, 0};
 constexpr KeyReading function_key{KeyReading::key, no_character};
 constexpr KeyReading centre_key{KeyReading::skipped, 0};
 
-// The bytes that follow "ESC [" or "ESC O": parameters and intermediates (0x20 to 0x3F), then one
-// final byte. The keypad's centre key has the final E; the Linux console sends "ESC [ G" for it.
-KeyReading control_sequence(Bytes rest, bool csi)
+// The three kinds of byte in a control sequence (ECMA-48, 5.4).
+bool is_parameter(unsigned char byte)
 {
-    for (const unsigned char byte : rest) {
-        if (byte >= 0x20 && byte <= 0x3F) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
+bool is_intermediate(unsigned char byte)
+{
+    return byte >= 0x20 && byte <= 0x2F;
+}
+bool is_final(unsigned char byte)
+{
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+// The keypad's centre key with Num Lock off: "ESC [ E", with modifiers "ESC [ 1 ; n E", and on
+// the Linux console "ESC [ G". No other key sends these.
+bool is_centre_key(Bytes parameters, unsigned char final)
+{
+    if (parameters.empty()) {
+        return final == 'E' || final == 'G';
+    }
+    const auto is_digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+    return final == 'E' && parameters.size() > 2 && parameters[0] == '1' && parameters[1] == ';' &&
+           std::all_of(parameters.begin() + 2, parameters.end(), is_digit);
+}
+
+// The bytes after "ESC [": parameter bytes, then intermediate bytes, then one final byte. A byte
+// that the order does not allow where it stands (a parameter after an intermediate, a control
+// byte, DEL, a byte from 0x80 up) ends the sequence with itself: a terminal sends no such
+// sequence, so rather than wait for a final byte that may never come, the key ends the wait.
+KeyReading control_sequence(Bytes rest)
+{
+    bool after_intermediate = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const unsigned char byte = rest[i];
+        if (is_parameter(byte) && !after_intermediate) {
             continue;
         }
-        return byte == 'E' || (csi && byte == 'G') ? centre_key : function_key;
+        if (is_intermediate(byte)) {
+            after_intermediate = true;
+            continue;
+        }
+        if (is_final(byte) && is_centre_key(rest.first(i), byte)) {
+            return centre_key;
+        }
+        return function_key;
     }
     return incomplete;
 }
@@ -35,14 +72,19 @@ KeyReading after_escape(Bytes rest, TerminalEncoding encoding)
     }
     const Bytes tail = rest.subspan(1);
     if (rest[0] == '[') {
-        // The Linux console's F1 to F5: "ESC [ [" and one letter.
+        // The Linux console's F1 to F5: "ESC [ [" and one letter, where the grammar would end
+        // the sequence at the second "[".
         if (!tail.empty() && tail[0] == '[') {
             return tail.size() > 1 ? function_key : incomplete;
         }
-        return control_sequence(tail, true);
+        return control_sequence(tail);
     }
     if (rest[0] == 'O') {
-        return control_sequence(tail, false);
+        // "ESC O" and one final byte; any other byte there ends the sequence all the same.
+        if (tail.empty()) {
+            return incomplete;
+        }
+        return tail[0] == 'E' ? centre_key : function_key;
     }
     // Alt held with a key: the key itself after an Esc, a character keeping its code.
     return key_from(rest, encoding);

@@ -69,6 +69,22 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B[15;2~", false, key, no_character},
     {"\x1B[", false, incomplete, 0},
     {"\x1BO", false, incomplete, 0},
+    // The grammar: parameters, intermediates, then a final byte from @ to ~.
+    {"\x1B[@", false, key, no_character},
+    {"\x1B[~", false, key, no_character},
+    {"\x1B[?0;<=>?", false, incomplete, 0},
+    {"\x1B[1 !/", false, incomplete, 0},
+    {"\x1B[1 q", false, key, no_character},
+    {"\x1BOG", false, key, no_character},
+    {"\x1BO~", false, key, no_character},
+    // A byte out of order ends the sequence with itself: a parameter after an intermediate, a
+    // control byte, DEL or a byte from 0x80 up.
+    {"\x1B[$1", false, key, no_character},
+    {"\x1B[1\x03", false, key, no_character},
+    {"\x1B[1\x1B", false, key, no_character},
+    {"\x1B[1\x7F", false, key, no_character},
+    {"\x1B[\x80", false, key, no_character},
+    {"\x1BO\x1F", false, key, no_character},
     // Alt with a key: Esc, then the key.
     {"\x1Bx", false, key, 'x'},
     {"\x1B\x1B[A", false, key, no_character},
@@ -76,12 +92,20 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B\x1B", true, key, 0x1B},
     // A sequence cut short by the pause is still one key.
     {"\x1B[1;", true, key, 0x1B},
-    // The keypad's centre key has no code and is passed over.
+    {"\x1B[2$", true, key, 0x1B},
+    // The keypad's centre key has no code and is passed over, in these forms only.
     {"\x1B[E", false, skipped, 0},
     {"\x1BOE", false, skipped, 0},
-    {"\x1B[1;5E", false, skipped, 0},
+    {"\x1B[1;2E", false, skipped, 0},
+    {"\x1B[1;16E", false, skipped, 0},
     {"\x1B[G", false, skipped, 0},
     {"\x1B\x1B[E", false, skipped, 0},
+    {"\x1B[1E", false, key, no_character},
+    {"\x1B[2;5E", false, key, no_character},
+    {"\x1B[1;E", false, key, no_character},
+    {"\x1B[1;5$E", false, key, no_character},
+    {"\x1B[ E", false, key, no_character},
+    {"\x1B[1;5G", false, key, no_character},
     // No key is longer than 16 bytes: a run of parameters ends there.
     {"\x1B["
      "1111111111111",

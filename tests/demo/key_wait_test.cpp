@@ -160,6 +160,7 @@ TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
     terminal.type("\x1B[E");    // xterm
     terminal.type("\x1BOE");    // xterm with an application keypad
     terminal.type("\x1B[G");    // the Linux console
+    terminal.type("\x1B[1;5E"); // xterm, with Ctrl held
     EXPECT_FALSE(terminal.ends_within(still_waiting));
     terminal.type("x");
     expect_normal_end(terminal);
