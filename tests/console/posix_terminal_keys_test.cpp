@@ -134,13 +134,41 @@ TEST(TerminalKeys, EachByteIsACharacterInASingleByteEncoding)
     expect_rows(single_byte_rows, TerminalEncoding::single_byte);
 }
 
-// A UTF-8 character is one key, a byte that cannot continue it ends the key.
+// Each edge of UTF-8: the lead bytes C2-DF, E0-EF and F0-F4 take 1, 2 and 3 continuation bytes
+// from 80 to BF; any other byte is a key of its own, and so is a character cut short.
 constexpr Row utf8_rows[] = {
     {"\xD0", false, incomplete, 0},
     {"\xD0\xB0", false, key, 0xD0},
     {"\xE2\x82", false, incomplete, 0},
     {"\xE2\x82\xAC", false, key, 0xE2},
+    // The ends of each range of lead bytes.
+    {"\xC2", false, incomplete, 0},
+    {"\xC2\x80", false, key, 0xC2},
+    {"\xDF", false, incomplete, 0},
+    {"\xDF\xBF", false, key, 0xDF},
+    {"\xE0\xA0", false, incomplete, 0},
+    {"\xE0\xA0\x80", false, key, 0xE0},
+    {"\xEF\xBF", false, incomplete, 0},
+    {"\xEF\xBF\xBF", false, key, 0xEF},
+    {"\xF0\x90\x80", false, incomplete, 0},
+    {"\xF0\x90\x80\x80", false, key, 0xF0},
+    {"\xF0\x9F\x98\x80", false, key, 0xF0},
+    {"\xF4\x8F\xBF", false, incomplete, 0},
+    {"\xF4\x8F\xBF\xBF", false, key, 0xF4},
+    // The ends of the continuation bytes, and the bytes just outside them.
+    {"\xE1\x80", false, incomplete, 0},
+    {"\xE1\xBF", false, incomplete, 0},
+    {"\xE1\x7F", false, key, 0xE1},
+    {"\xE1\xC0", false, key, 0xE1},
+    // Bytes that begin no character.
+    {"\xBF", false, key, 0xBF},
+    {"\xC0", false, key, 0xC0},
+    {"\xC1", false, key, 0xC1},
+    {"\xF5", false, key, 0xF5},
+    // A byte that cannot continue the character ends the key with itself.
     {"\xE0x", false, key, 0xE0},
+    {"\xE2\x82x", false, key, 0xE2},
+    {"\xF4\x8F\xBF\x1B", false, key, 0xF4},
     {"\xE0", true, key, 0xE0},
     // Alt with a character.
     {"\x1B\xD0", false, incomplete, 0},
