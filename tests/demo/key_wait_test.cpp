@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::PseudoTerminal;
+using Session = PseudoTerminal::Session;
 
 // The two prompts and the closing text as the screen shows them, after their line breaks.
 const std::string radius_prompt =
@@ -67,9 +68,10 @@ void expect_mode(const termios& actual, const termios& expected)
 
 // Starts the program and types the radius and then `height_line` at their prompts, until the
 // closing text is shown.
-void reach_closing(PseudoTerminal& terminal, const std::string& height_line = "4\n")
+void reach_closing(PseudoTerminal& terminal, Session session = Session::led,
+                   const std::string& height_line = "4\n")
 {
-    terminal.start(test_support::program_command());
+    terminal.start(test_support::program_command(), session);
     ASSERT_TRUE(terminal.shows(radius_prompt, limit));
     terminal.type("2.5\n");
     ASSERT_TRUE(terminal.shows(height_prompt, limit));
@@ -78,9 +80,9 @@ void reach_closing(PseudoTerminal& terminal, const std::string& height_line = "4
 }
 
 // As a user sees it: the closing text, and the terminal's line input off while the wait runs.
-void reach_the_wait(PseudoTerminal& terminal)
+void reach_the_wait(PseudoTerminal& terminal, Session session = Session::led)
 {
-    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal));
+    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal, session));
     ASSERT_TRUE(terminal.line_input_off_within(limit));
 }
 
@@ -93,6 +95,14 @@ void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell
     EXPECT_EQ(terminal.exit_status(), 0);
     expect_mode(terminal.mode(), terminal.before);
     EXPECT_EQ(terminal.unread_input(), left_for_the_shell);
+}
+
+// `key` typed ends the run normally, and nothing after the closing text is shown.
+void expect_key_ends_the_run_unechoed(Terminal& terminal, const std::string& key = "x")
+{
+    terminal.type(key);
+    expect_normal_end(terminal);
+    EXPECT_EQ(terminal.shown_after(closing), "");
 }
 
 // The program started by a shell script that redirects its streams; "$0" "$@" is the program.
@@ -136,9 +146,7 @@ TEST(KeyWait, AKeyEndsTheRunNormallyWithNothingEchoedOrLeftBehind)
         SCOPED_TRACE(key.name);
         Terminal terminal;
         ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
-        terminal.type(key.bytes);
-        expect_normal_end(terminal);
-        EXPECT_EQ(terminal.shown_after(closing), "");
+        expect_key_ends_the_run_unechoed(terminal, key.bytes);
     }
 }
 
@@ -169,7 +177,7 @@ TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
 TEST(KeyWait, AKeyTypedAheadEndsTheWaitAtOnce)
 {
     Terminal terminal;
-    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal, "4\nx"));
+    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal, Session::led, "4\nx"));
     expect_normal_end(terminal);
 }
 
@@ -235,6 +243,78 @@ TEST(KeyWait, AHangUpEndsTheWait)
     ASSERT_TRUE(terminal.ends_within(limit));
     EXPECT_EQ(terminal.signal(), 0);
     EXPECT_EQ(terminal.exit_status(), 0);
+}
+
+// A stop during the wait and how the shell treats the terminal's mode meanwhile. Only a job is
+// stopped by SIGTSTP: the kernel leaves a process group that no shell controls running.
+struct Stop
+{
+    const char* name;
+    int signal;
+    Session session;
+    bool shell_restores_mode; // as bash does; a shell that does not leaves the job's mode
+};
+
+const Stop stops[] = {
+    {"SIGTSTP, the shell restoring the mode", SIGTSTP, Session::foreground_job, true},
+    {"SIGSTOP, the shell restoring the mode", SIGSTOP, Session::foreground_job, true},
+    {"SIGSTOP, the shell leaving the mode", SIGSTOP, Session::foreground_job, false},
+    {"SIGSTOP to a session's leader", SIGSTOP, Session::led, true},
+};
+
+TEST(KeyWait, AfterAStopAndAContinueOneKeyEndsTheWaitUnechoed)
+{
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal, stop.session));
+        // Twice: the handling of a stop is the same the second time.
+        for (int round = 0; round < 2; ++round) {
+            terminal.send_signal(stop.signal);
+            ASSERT_TRUE(terminal.stopped_within(limit));
+            if (stop.signal == SIGTSTP) {
+                // Given back before the stop, as the shell expects to find it.
+                expect_mode(terminal.mode(), terminal.before);
+            }
+            if (stop.shell_restores_mode) {
+                terminal.set_mode(terminal.before);
+            }
+            terminal.send_signal(SIGCONT);
+            ASSERT_TRUE(terminal.line_input_off_within(limit));
+        }
+        expect_key_ends_the_run_unechoed(terminal);
+    }
+}
+
+// SIGTSTP where it stops nothing: the wait goes on in its own mode.
+struct NoStop
+{
+    const char* name;
+    Session session;
+    bool ignored; // by the program from its start
+};
+
+const NoStop no_stops[] = {
+    // The kernel does not stop a session's leader, whose process group is orphaned: the mode given
+    // back for the stop must be taken again at once.
+    {"a session's leader", Session::led, false},
+    {"a job that ignores SIGTSTP", Session::foreground_job, true},
+};
+
+TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
+{
+    for (const NoStop& no_stop : no_stops) {
+        SCOPED_TRACE(no_stop.name);
+        Terminal terminal;
+        std::signal(SIGTSTP, no_stop.ignored ? SIG_IGN : SIG_DFL);
+        reach_the_wait(terminal, no_stop.session);
+        std::signal(SIGTSTP, SIG_DFL); // for the tests after this one, whatever happened
+        ASSERT_FALSE(HasFatalFailure());
+        terminal.send_signal(SIGTSTP);
+        EXPECT_FALSE(terminal.stopped_within(still_waiting));
+        ASSERT_TRUE(terminal.line_input_off_within(limit));
+        expect_key_ends_the_run_unechoed(terminal);
+    }
 }
 
 } // namespace

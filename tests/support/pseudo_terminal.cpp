@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -55,6 +57,7 @@ PseudoTerminal::PseudoTerminal()
 PseudoTerminal::~PseudoTerminal()
 {
     if (child_ > 0) {
+        ::kill(program_, SIGKILL);
         ::kill(child_, SIGKILL);
         while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -65,28 +68,85 @@ PseudoTerminal::~PseudoTerminal()
     ::close(slave_);
 }
 
-void PseudoTerminal::start(const std::vector<std::string>& command)
+namespace {
+// In the child: runs the program as a job in a process group of its own, handed the terminal if it
+// is to be in the foreground, tells the test its process id through `tell` and ends as it ended.
+[[noreturn]] void lead_job(char* const argv[], bool foreground, int tell)
+{
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::setpgid(0, 0);
+        if (foreground) {
+            // Blocked, as a shell does, since the group is not yet in the foreground.
+            sigset_t background_write;
+            sigemptyset(&background_write);
+            sigaddset(&background_write, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &background_write, nullptr);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::sigprocmask(SIG_UNBLOCK, &background_write, nullptr);
+        }
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    if (program < 0 || ::write(tell, &program, sizeof program) != sizeof program) {
+        ::_exit(126);
+    }
+    int status = 0;
+    while (::waitpid(program, &status, 0) < 0) {
+        if (errno != EINTR) {
+            ::_exit(126);
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::raise(WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+} // namespace
+
+void PseudoTerminal::start(const std::vector<std::string>& command, Session session)
 {
     const std::vector<char*> argv = argv_of(command);
+    const bool job = session == Session::foreground_job || session == Session::background_job;
+    int tell[2] = {-1, -1};
+    if (job && ::pipe2(tell, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        // A new session takes the terminal as its controlling terminal; no core files from the
-        // signals the tests send.
+        // A new session takes the terminal as its controlling terminal, unless told not to; no
+        // core files from the signals the tests send.
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
-        if (::setsid() < 0 || ::ioctl(slave_, TIOCSCTTY, 0) != 0) {
+        if (::setsid() < 0 ||
+            (session != Session::without_terminal && ::ioctl(slave_, TIOCSCTTY, 0) != 0)) {
             ::_exit(126);
         }
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             ::dup2(slave_, fd);
         }
+        if (job) {
+            lead_job(argv.data(), session == Session::foreground_job, tell[1]);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     child_ = pid;
+    program_ = pid;
+    if (job) {
+        ::close(tell[1]);
+        pid_t program = -1;
+        const bool told = ::read(tell[0], &program, sizeof program) == sizeof program;
+        ::close(tell[0]);
+        if (!told) {
+            throw std::runtime_error("starting the job failed");
+        }
+        program_ = program;
+    }
 }
 
 void PseudoTerminal::type(std::string_view keys)
@@ -149,7 +209,26 @@ bool PseudoTerminal::ends_within(milliseconds limit)
 
 void PseudoTerminal::send_signal(int signal) const
 {
-    ::kill(child_, signal);
+    ::kill(program_, signal);
+}
+
+bool PseudoTerminal::stopped_within(milliseconds limit)
+{
+    // The state is the field after the command's name, which ends with the last ')'.
+    const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
+    const auto deadline = steady_clock::now() + limit;
+    for (;;) {
+        std::ifstream stat(stat_path);
+        const std::string line(std::istreambuf_iterator<char>(stat), {});
+        const std::size_t name_end = line.rfind(')');
+        if (name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0) {
+            return true;
+        }
+        if (steady_clock::now() >= deadline) {
+            return false;
+        }
+        read_screen(std::min(left_until(deadline), milliseconds(5)));
+    }
 }
 
 void PseudoTerminal::hang_up()
