@@ -317,4 +317,26 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
     }
 }
 
+TEST(KeyWait, AReadOfTheTerminalThatFailsEndsTheWait)
+{
+    // A background job that ignores SIGTTIN gets EIO for each read of its terminal, those of the
+    // dimensions and the wait's alike; with SIGTTOU ignored it may set the wait's mode.
+    Terminal terminal;
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
+    terminal.start(test_support::program_command(), Session::background_job);
+    std::signal(SIGTTIN, SIG_DFL);
+    std::signal(SIGTTOU, SIG_DFL);
+    ASSERT_TRUE(terminal.shows(closing, limit));
+    expect_normal_end(terminal);
+}
+
+TEST(KeyWait, WithoutAControllingTerminalTheRunEndsAfterTheClosingText)
+{
+    // The standard streams are a terminal, but not one the process may take for its keyboard.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_closing(terminal, Session::without_terminal));
+    expect_normal_end(terminal);
+}
+
 } // namespace
