@@ -279,11 +279,27 @@ TEST(KeyWait, AfterAStopAndAContinueOneKeyEndsTheWaitUnechoed)
             if (stop.shell_restores_mode) {
                 terminal.set_mode(terminal.before);
             }
-            terminal.send_signal(SIGCONT);
+            ASSERT_TRUE(terminal.continue_in_foreground(limit));
             ASSERT_TRUE(terminal.line_input_off_within(limit));
         }
         expect_key_ends_the_run_unechoed(terminal);
     }
+}
+
+TEST(KeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
+{
+    // As bg does: continued without the terminal, the job reads it, SIGTTIN stops it again, and
+    // only fg brings the wait back.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal, Session::foreground_job));
+    terminal.send_signal(SIGTSTP);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    terminal.send_signal(SIGCONT);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    expect_mode(terminal.mode(), terminal.before);
+    ASSERT_TRUE(terminal.continue_in_foreground(limit));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    expect_key_ends_the_run_unechoed(terminal);
 }
 
 // SIGTSTP where it stops nothing: the wait goes on in its own mode.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <poll.h>
 #include <pty.h>
@@ -69,12 +70,23 @@ PseudoTerminal::~PseudoTerminal()
 }
 
 namespace {
-// In the child: runs the program as a job in a process group of its own, handed the terminal if it
-// is to be in the foreground, tells the test its process id through `tell` and ends as it ended.
+pid_t shell_job = -1; // in the stand-in shell: the job, which leads its process group
+
+// The stand-in shell's fg: the terminal handed to the job, then the job continued.
+extern "C" void bring_job_to_foreground(int)
+{
+    ::tcsetpgrp(STDIN_FILENO, shell_job);
+    ::kill(-shell_job, SIGCONT);
+}
+
+// In the child, as a shell with job control: runs the program as a job in a process group of its
+// own, handed the terminal if it is to be in the foreground, and tells the test its process id
+// through `tell`. Takes the terminal back whenever the job stops, gives it back on SIGUSR1, and
+// ends as the job ended.
 [[noreturn]] void lead_job(char* const argv[], bool foreground, int tell)
 {
-    const pid_t program = ::fork();
-    if (program == 0) {
+    shell_job = ::fork();
+    if (shell_job == 0) {
         ::setpgid(0, 0);
         if (foreground) {
             // Blocked, as a shell does, since the group is not yet in the foreground.
@@ -88,14 +100,26 @@ namespace {
         ::execv(argv[0], argv);
         ::_exit(127);
     }
-    if (program < 0 || ::write(tell, &program, sizeof program) != sizeof program) {
+    ::signal(SIGTTOU, SIG_IGN); // the terminal is taken back from the background
+    struct sigaction fg = {};
+    fg.sa_handler = bring_job_to_foreground;
+    fg.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &fg, nullptr);
+    if (shell_job < 0 || ::write(tell, &shell_job, sizeof shell_job) != sizeof shell_job) {
         ::_exit(126);
     }
     int status = 0;
-    while (::waitpid(program, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        if (::waitpid(shell_job, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             ::_exit(126);
         }
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
     }
     if (WIFSIGNALED(status)) {
         ::signal(WTERMSIG(status), SIG_DFL);
@@ -170,6 +194,18 @@ void PseudoTerminal::read_screen(milliseconds limit)
     }
 }
 
+bool PseudoTerminal::within(milliseconds limit, const std::function<bool()>& condition)
+{
+    const auto deadline = steady_clock::now() + limit;
+    while (!condition()) {
+        if (steady_clock::now() >= deadline) {
+            return false;
+        }
+        read_screen(std::min(left_until(deadline), milliseconds(5)));
+    }
+    return true;
+}
+
 bool PseudoTerminal::shows(std::string_view text, milliseconds limit)
 {
     const auto deadline = steady_clock::now() + limit;
@@ -212,23 +248,32 @@ void PseudoTerminal::send_signal(int signal) const
     ::kill(program_, signal);
 }
 
-bool PseudoTerminal::stopped_within(milliseconds limit)
+bool PseudoTerminal::program_stopped() const
 {
     // The state is the field after the command's name, which ends with the last ')'.
-    const std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
-    const auto deadline = steady_clock::now() + limit;
-    for (;;) {
-        std::ifstream stat(stat_path);
-        const std::string line(std::istreambuf_iterator<char>(stat), {});
-        const std::size_t name_end = line.rfind(')');
-        if (name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0) {
-            return true;
-        }
-        if (steady_clock::now() >= deadline) {
-            return false;
-        }
-        read_screen(std::min(left_until(deadline), milliseconds(5)));
-    }
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0;
+}
+
+bool PseudoTerminal::program_has_terminal() const
+{
+    return ::tcgetpgrp(master_) == program_;
+}
+
+bool PseudoTerminal::stopped_within(milliseconds limit)
+{
+    // A job once its shell has taken the terminal back.
+    const bool job = program_ != child_;
+    return within(limit,
+                  [this, job] { return program_stopped() && !(job && program_has_terminal()); });
+}
+
+bool PseudoTerminal::continue_in_foreground(milliseconds limit)
+{
+    ::kill(child_, program_ == child_ ? SIGCONT : SIGUSR1);
+    return within(limit, [this] { return !program_stopped() && program_has_terminal(); });
 }
 
 void PseudoTerminal::hang_up()
@@ -255,14 +300,7 @@ void PseudoTerminal::set_mode(const termios& mode) const
 
 bool PseudoTerminal::line_input_off_within(milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    while ((mode().c_lflag & ICANON) != 0) {
-        if (steady_clock::now() >= deadline) {
-            return false;
-        }
-        read_screen(milliseconds(5));
-    }
-    return true;
+    return within(limit, [this] { return (mode().c_lflag & ICANON) == 0; });
 }
 
 std::string PseudoTerminal::unread_input()

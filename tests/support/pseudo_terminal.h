@@ -6,6 +6,7 @@
 // the end is killed.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -27,7 +28,8 @@ public:
         // The program leads it, with this terminal as its controlling terminal.
         led,
         // A stand-in for a shell leads it and runs the program as a job, in a process group of
-        // its own in the terminal's foreground or background.
+        // its own in the terminal's foreground or background. The shell takes the terminal back
+        // when the job stops, and hands it over again on continue_in_foreground.
         foreground_job,
         background_job,
         // The program leads it, with no controlling terminal at all.
@@ -54,8 +56,13 @@ public:
 
     void send_signal(int signal) const; // to the program, not to a shell before it
 
-    // Waits until the program is stopped; false when it is not within `limit`.
+    // Waits until the program is stopped (and a job's shell has the terminal); false when it is
+    // not within `limit`.
     bool stopped_within(std::chrono::milliseconds limit);
+
+    // Continues a stopped program as a shell's fg does (SIGCONT sent alone is its bg) and waits
+    // until it runs in the foreground; false when it does not within `limit`.
+    bool continue_in_foreground(std::chrono::milliseconds limit);
 
     // Closes the master side, as a terminal window that is closed.
     void hang_up();
@@ -73,6 +80,10 @@ public:
 
 private:
     void read_screen(std::chrono::milliseconds limit);
+    // Reads the screen until `condition` holds; false when it does not within `limit`.
+    bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
+    bool program_stopped() const;
+    bool program_has_terminal() const; // its process group is in the terminal's foreground
 
     int master_ = -1;
     int slave_ = -1;
