@@ -1,5 +1,6 @@
 // The key wait on a POSIX terminal: the controlling terminal in a mode without line input, echo,
-// signal keys or flow control, read one byte at a time until the bytes make one key.
+// signal keys or flow control, read one byte at a time until the bytes make one key. A stop
+// during the wait gives the shell the terminal's mode back, and a continue takes the wait's again.
 
 #include "console/console.h"
 #include "keyboard.h"
@@ -28,8 +29,16 @@ constexpr std::array ending_signals{SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRA
 
 int keyboard = -1; // the controlling terminal, or -1 without one
 
-// The terminal's mode before the wait, for the wait's end and for a signal during it.
+// The terminal's mode before the wait, for the wait's end and for a signal during it. It stays
+// the mode to restore across a stop: whatever the shell sets meanwhile is its own.
 termios saved_mode{};
+
+// The wait's own mode, set again when the process is continued, for as long as `key_mode_on`.
+termios key_mode{};
+volatile std::sig_atomic_t key_mode_on = 0;
+
+// The handling of SIGTSTP during the wait, put back by the handler after each stop.
+struct sigaction stop_handling = {};
 
 extern "C" void restore_mode_and_end(int signal)
 {
@@ -39,33 +48,83 @@ extern "C" void restore_mode_and_end(int signal)
     ::raise(signal);
 }
 
-// Catches the ending signals for as long as it lives; leaves an ignored signal ignored.
+// After a stop: the wait's mode again, unless the process goes on in the background, where the
+// terminal belongs to the shell (and the kernel would let a change through while signals are
+// blocked, as they are in these handlers).
+void set_key_mode_again()
+{
+    if (key_mode_on != 0 && ::tcgetpgrp(keyboard) == ::getpgrp()) {
+        ::tcsetattr(keyboard, TCSANOW, &key_mode);
+    }
+}
+
+extern "C" void restore_mode_and_stop(int)
+{
+    const int error = errno;
+    ::tcsetattr(keyboard, TCSANOW, &saved_mode);
+    // Stopped by the default action, here in the handler; the kernel does not stop a process
+    // group that no shell controls (an orphaned one), and then raise returns at once.
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    ::sigaction(SIGTSTP, &stop_handling, nullptr);
+    set_key_mode_again();
+    errno = error;
+}
+
+extern "C" void continue_in_key_mode(int)
+{
+    // Also after SIGSTOP, which no handler sees.
+    const int error = errno;
+    set_key_mode_again();
+    errno = error;
+}
+
+// Catches the signals that end, stop or continue the process for as long as it lives; leaves an
+// ignored signal ignored.
 class SignalsRestoreMode
 {
 public:
     SignalsRestoreMode()
     {
-        struct sigaction handler = {};
-        handler.sa_handler = restore_mode_and_end;
-        sigfillset(&handler.sa_mask);
         for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-            ::sigaction(ending_signals[i], nullptr, &previous_[i]);
-            if (previous_[i].sa_handler != SIG_IGN) {
-                ::sigaction(ending_signals[i], &handler, nullptr);
-            }
+            catch_signal(i, ending_signals[i], restore_mode_and_end);
         }
+        stop_handling = catch_signal(ending_signals.size(), SIGTSTP, restore_mode_and_stop);
+        catch_signal(ending_signals.size() + 1, SIGCONT, continue_in_key_mode);
     }
     ~SignalsRestoreMode()
     {
-        for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-            ::sigaction(ending_signals[i], &previous_[i], nullptr);
+        for (std::size_t i = 0; i < signals_.size(); ++i) {
+            ::sigaction(signals_[i], &previous_[i], nullptr);
         }
     }
     SignalsRestoreMode(const SignalsRestoreMode&) = delete;
     SignalsRestoreMode& operator=(const SignalsRestoreMode&) = delete;
 
 private:
-    std::array<struct sigaction, ending_signals.size()> previous_{};
+    // Returns the handling now in place.
+    struct sigaction catch_signal(std::size_t slot, int signal, void (*handler)(int))
+    {
+        signals_[slot] = signal;
+        ::sigaction(signal, nullptr, &previous_[slot]);
+        if (previous_[slot].sa_handler == SIG_IGN) {
+            return previous_[slot];
+        }
+        struct sigaction handling = {};
+        handling.sa_handler = handler;
+        sigfillset(&handling.sa_mask);
+        ::sigaction(signal, &handling, nullptr);
+        return handling;
+    }
+
+    static constexpr std::size_t count = ending_signals.size() + 2;
+    std::array<int, count> signals_{};
+    std::array<struct sigaction, count> previous_{};
 };
 
 // The terminal in the wait's mode for as long as it lives. TCSANOW both ways: nothing already
@@ -84,11 +143,14 @@ public:
         mode.c_iflag &= ~tcflag_t{IXON};   // and Ctrl+S and Ctrl+Q, not flow control
         mode.c_cc[VMIN] = 1;               // a read waits for one byte
         mode.c_cc[VTIME] = 0;              // for as long as it takes
-        set_ = ::tcsetattr(keyboard, TCSANOW, &mode) == 0;
+        key_mode = mode;
+        set_ = ::tcsetattr(keyboard, TCSANOW, &key_mode) == 0;
+        key_mode_on = set_ ? 1 : 0;
     }
     ~KeyMode()
     {
         if (set_) {
+            key_mode_on = 0; // first, so that a stop from here on cannot set it again
             ::tcsetattr(keyboard, TCSANOW, &saved_mode);
         }
     }
@@ -125,8 +187,20 @@ bool more_within_pause()
     return ready > 0;
 }
 
+// How the terminal encodes what it sends, as its mode says. Where the system has no flag for it,
+// each byte is a key: a UTF-8 character then leaves bytes behind, but no key is held back.
+TerminalEncoding encoding_of(const termios& mode)
+{
+#ifdef IUTF8
+    return (mode.c_iflag & IUTF8) != 0 ? TerminalEncoding::utf8 : TerminalEncoding::single_byte;
+#else
+    static_cast<void>(mode);
+    return TerminalEncoding::single_byte;
+#endif
+}
+
 // Reads bytes until they make a key that ends the wait, skipping keys that do not.
-int read_keys()
+int read_keys(TerminalEncoding encoding)
 {
     std::array<unsigned char, longest_key> bytes{};
     std::size_t count = 0;
@@ -138,7 +212,7 @@ int read_keys()
             }
             ++count;
         }
-        const KeyReading reading = classify_key(std::span(bytes.data(), count), paused);
+        const KeyReading reading = classify_key(std::span(bytes.data(), count), paused, encoding);
         if (reading.kind == KeyReading::key) {
             return reading.code;
         }
@@ -169,7 +243,7 @@ int wait_for_key()
     // Destroyed in reverse order: the mode is restored before the handlers go.
     const SignalsRestoreMode signals;
     const KeyMode mode;
-    return mode.is_set() ? read_keys() : 0;
+    return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;
 }
 
 } // namespace console

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
@@ -55,6 +58,7 @@ PseudoTerminal::PseudoTerminal()
 PseudoTerminal::~PseudoTerminal()
 {
     if (child_ > 0) {
+        ::kill(program_, SIGKILL);
         ::kill(child_, SIGKILL);
         while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -65,28 +69,108 @@ PseudoTerminal::~PseudoTerminal()
     ::close(slave_);
 }
 
-void PseudoTerminal::start(const std::vector<std::string>& command)
+namespace {
+pid_t shell_job = -1; // in the stand-in shell: the job, which leads its process group
+
+// The stand-in shell's fg: the terminal handed to the job, then the job continued.
+extern "C" void bring_job_to_foreground(int)
+{
+    ::tcsetpgrp(STDIN_FILENO, shell_job);
+    ::kill(-shell_job, SIGCONT);
+}
+
+// In the child, as a shell with job control: runs the program as a job in a process group of its
+// own, handed the terminal if it is to be in the foreground, and tells the test its process id
+// through `tell`. Takes the terminal back whenever the job stops, gives it back on SIGUSR1, and
+// ends as the job ended.
+[[noreturn]] void lead_job(char* const argv[], bool foreground, int tell)
+{
+    shell_job = ::fork();
+    if (shell_job == 0) {
+        ::setpgid(0, 0);
+        if (foreground) {
+            // Blocked, as a shell does, since the group is not yet in the foreground.
+            sigset_t background_write;
+            sigemptyset(&background_write);
+            sigaddset(&background_write, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &background_write, nullptr);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::sigprocmask(SIG_UNBLOCK, &background_write, nullptr);
+        }
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    ::signal(SIGTTOU, SIG_IGN); // the terminal is taken back from the background
+    struct sigaction fg = {};
+    fg.sa_handler = bring_job_to_foreground;
+    fg.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &fg, nullptr);
+    if (shell_job < 0 || ::write(tell, &shell_job, sizeof shell_job) != sizeof shell_job) {
+        ::_exit(126);
+    }
+    int status = 0;
+    for (;;) {
+        if (::waitpid(shell_job, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::_exit(126);
+        }
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    }
+    if (WIFSIGNALED(status)) {
+        ::signal(WTERMSIG(status), SIG_DFL);
+        ::raise(WTERMSIG(status));
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+} // namespace
+
+void PseudoTerminal::start(const std::vector<std::string>& command, Session session)
 {
     const std::vector<char*> argv = argv_of(command);
+    const bool job = session == Session::foreground_job || session == Session::background_job;
+    int tell[2] = {-1, -1};
+    if (job && ::pipe2(tell, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        // A new session takes the terminal as its controlling terminal; no core files from the
-        // signals the tests send.
+        // A new session takes the terminal as its controlling terminal, unless told not to; no
+        // core files from the signals the tests send.
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
-        if (::setsid() < 0 || ::ioctl(slave_, TIOCSCTTY, 0) != 0) {
+        if (::setsid() < 0 ||
+            (session != Session::without_terminal && ::ioctl(slave_, TIOCSCTTY, 0) != 0)) {
             ::_exit(126);
         }
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             ::dup2(slave_, fd);
         }
+        if (job) {
+            lead_job(argv.data(), session == Session::foreground_job, tell[1]);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     child_ = pid;
+    program_ = pid;
+    if (job) {
+        ::close(tell[1]);
+        pid_t program = -1;
+        const bool told = ::read(tell[0], &program, sizeof program) == sizeof program;
+        ::close(tell[0]);
+        if (!told) {
+            throw std::runtime_error("starting the job failed");
+        }
+        program_ = program;
+    }
 }
 
 void PseudoTerminal::type(std::string_view keys)
@@ -108,6 +192,18 @@ void PseudoTerminal::read_screen(milliseconds limit)
     const auto deadline = steady_clock::now() + limit;
     while (read_available(master_, screen_, left_until(deadline))) {
     }
+}
+
+bool PseudoTerminal::within(milliseconds limit, const std::function<bool()>& condition)
+{
+    const auto deadline = steady_clock::now() + limit;
+    while (!condition()) {
+        if (steady_clock::now() >= deadline) {
+            return false;
+        }
+        read_screen(std::min(left_until(deadline), milliseconds(5)));
+    }
+    return true;
 }
 
 bool PseudoTerminal::shows(std::string_view text, milliseconds limit)
@@ -149,7 +245,35 @@ bool PseudoTerminal::ends_within(milliseconds limit)
 
 void PseudoTerminal::send_signal(int signal) const
 {
-    ::kill(child_, signal);
+    ::kill(program_, signal);
+}
+
+bool PseudoTerminal::program_stopped() const
+{
+    // The state is the field after the command's name, which ends with the last ')'.
+    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0;
+}
+
+bool PseudoTerminal::program_has_terminal() const
+{
+    return ::tcgetpgrp(master_) == program_;
+}
+
+bool PseudoTerminal::stopped_within(milliseconds limit)
+{
+    // A job once its shell has taken the terminal back.
+    const bool job = program_ != child_;
+    return within(limit,
+                  [this, job] { return program_stopped() && !(job && program_has_terminal()); });
+}
+
+bool PseudoTerminal::continue_in_foreground(milliseconds limit)
+{
+    ::kill(child_, program_ == child_ ? SIGCONT : SIGUSR1);
+    return within(limit, [this] { return !program_stopped() && program_has_terminal(); });
 }
 
 void PseudoTerminal::hang_up()
@@ -176,14 +300,7 @@ void PseudoTerminal::set_mode(const termios& mode) const
 
 bool PseudoTerminal::line_input_off_within(milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    while ((mode().c_lflag & ICANON) != 0) {
-        if (steady_clock::now() >= deadline) {
-            return false;
-        }
-        read_screen(milliseconds(5));
-    }
-    return true;
+    return within(limit, [this] { return (mode().c_lflag & ICANON) == 0; });
 }
 
 std::string PseudoTerminal::unread_input()

@@ -6,6 +6,7 @@
 // the end is killed.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -22,8 +23,22 @@ public:
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    // Starts `command` in a new session whose controlling terminal is this one.
-    void start(const std::vector<std::string>& command);
+    // How the program stands to the terminal, always in a new session of its own.
+    enum class Session {
+        // The program leads it, with this terminal as its controlling terminal.
+        led,
+        // A stand-in for a shell leads it and runs the program as a job, in a process group of
+        // its own in the terminal's foreground or background. The shell takes the terminal back
+        // when the job stops, and hands it over again on continue_in_foreground.
+        foreground_job,
+        background_job,
+        // The program leads it, with no controlling terminal at all.
+        without_terminal,
+    };
+
+    // Starts `command` with its standard streams on this terminal. A job's process group is not
+    // orphaned, so that the kernel stops it for SIGTSTP and SIGTTIN.
+    void start(const std::vector<std::string>& command, Session session = Session::led);
 
     // Sends bytes as typed on the keyboard.
     void type(std::string_view keys);
@@ -39,7 +54,15 @@ public:
     int exit_status() const { return exit_status_; } // of a normal exit, or -1
     int signal() const { return signal_; }           // that ended the program, or 0
 
-    void send_signal(int signal) const;
+    void send_signal(int signal) const; // to the program, not to a shell before it
+
+    // Waits until the program is stopped (and a job's shell has the terminal); false when it is
+    // not within `limit`.
+    bool stopped_within(std::chrono::milliseconds limit);
+
+    // Continues a stopped program as a shell's fg does (SIGCONT sent alone is its bg) and waits
+    // until it runs in the foreground; false when it does not within `limit`.
+    bool continue_in_foreground(std::chrono::milliseconds limit);
 
     // Closes the master side, as a terminal window that is closed.
     void hang_up();
@@ -57,10 +80,15 @@ public:
 
 private:
     void read_screen(std::chrono::milliseconds limit);
+    // Reads the screen until `condition` holds; false when it does not within `limit`.
+    bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
+    bool program_stopped() const;
+    bool program_has_terminal() const; // its process group is in the terminal's foreground
 
     int master_ = -1;
     int slave_ = -1;
-    int child_ = -1;
+    int child_ = -1;   // the session's leader
+    int program_ = -1; // the program: the leader, or its job
     std::string screen_;
     int exit_status_ = -1;
     int signal_ = 0;
