@@ -40,6 +40,7 @@ void write_input(const char* path, const std::string& body, long mebibytes, cons
         std::exit(1);
     }
     std::string chunk;
+    chunk.reserve(static_cast<std::size_t>(mib) + body.size()); // one allocation, as for any body
     while (chunk.size() < static_cast<std::size_t>(mib)) {
         chunk += body;
     }
