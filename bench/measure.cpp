@@ -2,10 +2,11 @@
 //
 // Usage: figures-demo-bench PROGRAM [MIB] [REPEAT]
 //
-// Three inputs: a normal run (2.5 and 4), a radius line that begins with MIB MiB of blanks, and
-// a radius that is a run of MIB MiB of digits. Each run has no controlling terminal, so the key
-// wait returns at once, and its output goes to /dev/null. The goals: peak memory no more than a
-// normal run's plus 1 MiB, and time within 4x of `wc -l` on the same file. Written in C++ rather
+// The inputs: a normal run (2.5 and 4); a radius line that begins with MIB MiB of blanks, of a mix
+// of every whitespace byte, of lines of blanks, or of carriage returns (which text mode drops);
+// and a radius that is a run of MIB MiB of digits. Each run has no controlling terminal, so the
+// key wait returns at once, and its output goes to /dev/null. The goals: peak memory no more than
+// a normal run's plus 1 MiB, and time within 2x of `wc -l` on the same file. Written in C++ rather
 // than a script because a child's peak memory counts its parent's pages from before exec: the
 // parent must be small.
 
@@ -30,14 +31,20 @@ struct Measure
     long peak_kib = 0;  // the largest over the repeats
 };
 
-void write_input(const char* path, char body, long mebibytes, const std::string& tail)
+// MIB MiB of `body` repeated, then `tail`.
+void write_input(const char* path, const std::string& body, long mebibytes, const std::string& tail)
 {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::perror(path);
         std::exit(1);
     }
-    const std::string chunk(static_cast<std::size_t>(mib), body);
+    std::string chunk;
+    chunk.reserve(static_cast<std::size_t>(mib) + body.size()); // one allocation, as for any body
+    while (chunk.size() < static_cast<std::size_t>(mib)) {
+        chunk += body;
+    }
+    chunk.resize(static_cast<std::size_t>(mib));
     for (long i = 0; i < mebibytes; ++i) {
         std::fwrite(chunk.data(), 1, chunk.size(), file);
     }
@@ -95,14 +102,18 @@ int main(int argc, char** argv)
     struct Input
     {
         std::string name;
-        char body;
+        std::string body;
         long mebibytes;
         std::string tail;
     };
+    const std::string size = std::to_string(mebibytes) + " MiB of ";
     const std::vector<Input> inputs = {
-        {"normal run", ' ', 0, "2.5\n4\n"},
-        {std::to_string(mebibytes) + " MiB of blanks", ' ', mebibytes, "2.5\n4\n"},
-        {std::to_string(mebibytes) + " MiB of digits", '7', mebibytes, "\n4\n"},
+        {"normal run", " ", 0, "2.5\n4\n"},
+        {size + "blanks", " ", mebibytes, "2.5\n4\n"},
+        {size + "mixed whitespace", " \t\n\v\f", mebibytes, "2.5\n4\n"},
+        {size + "lines of blanks", std::string(79, ' ') + "\n", mebibytes, "2.5\n4\n"},
+        {size + "carriage returns", "\r", mebibytes, "2.5\n4\n"},
+        {size + "digits", "7", mebibytes, "\n4\n"},
     };
 
     char folder[] = "/tmp/figures-demo-bench-XXXXXX";
@@ -112,7 +123,7 @@ int main(int argc, char** argv)
     }
     const std::string path = std::string(folder) + "/input";
 
-    std::printf("%-20s %9s %12s %9s %6s  %s\n", "input", "time", "peak", "wc -l", "x wc", "goals");
+    std::printf("%-28s %9s %12s %9s %6s  %s\n", "input", "time", "peak", "wc -l", "x wc", "goals");
     long normal_peak = 0;
     for (const Input& input : inputs) {
         write_input(path.c_str(), input.body, input.mebibytes, input.tail);
@@ -123,8 +134,8 @@ int main(int argc, char** argv)
             normal_peak = run.peak_kib;
         }
         const double ratio = run.seconds / wc.seconds;
-        const bool met = run.peak_kib <= normal_peak + 1024 && (input.mebibytes == 0 || ratio <= 4);
-        std::printf("%-20s %8.3fs %8ld KiB %8.3fs %6.2f  %s\n", input.name.c_str(), run.seconds,
+        const bool met = run.peak_kib <= normal_peak + 1024 && (input.mebibytes == 0 || ratio <= 2);
+        std::printf("%-28s %8.3fs %8ld KiB %8.3fs %6.2f  %s\n", input.name.c_str(), run.seconds,
                     run.peak_kib, wc.seconds, ratio, met ? "met" : "MISSED");
     }
     ::rmdir(folder);

@@ -1,10 +1,10 @@
 #include "figures/reader/read_number.h"
 
+#include "figures/reader/byte_classes.h"
 #include "figures/reader/decimal_to_float.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -19,44 +19,19 @@ using console::TextInput;
 // point by fewer than digit_limit places, and floats end near 10^-45 and 10^39.
 constexpr int exponent_cap = 100 * digit_limit;
 
-// Blank, and tab, line feed, vertical tab, form feed and carriage return (0x09 to 0x0D).
-bool is_whitespace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Long runs of blanks or digits are scanned eight bytes at a time, at the speed of memory.
-using Word = std::uint64_t;
-
-constexpr Word each_byte(unsigned value)
-{
-    return Word{0x0101010101010101} * value;
-}
-
-bool all_blanks(Word bytes)
-{
-    return bytes == each_byte(' ');
-}
-
-// Each byte is 0x30 to 0x3F and stays below 0x40 when 6 is added: 0x30 to 0x39. No carry can
-// cross a byte, as the first test holds.
-bool all_digits(Word bytes)
-{
-    return (bytes & each_byte(0xF0)) == each_byte(0x30) &&
-           ((bytes + each_byte(0x06)) & each_byte(0xF0)) == each_byte(0x30);
-}
-
 // The length of the run at the front of `bytes` of what `single` accepts; `whole` accepts eight
-// such bytes at once, or sends them to the byte-wise test.
+// such bytes at once, or sends them to the byte-wise test. Sixteen bytes go in one step while the
+// run lasts, which halves the loop's own work per byte.
 template <bool (*whole)(Word), bool (*single)(char)>
 std::size_t run_length(std::span<const char> bytes)
 {
     std::size_t length = 0;
+    for (Word pair[2]; length + sizeof pair <= bytes.size(); length += sizeof pair) {
+        std::memcpy(pair, bytes.data() + length, sizeof pair);
+        if (!whole(pair[0]) || !whole(pair[1])) {
+            break;
+        }
+    }
     for (Word word; length + sizeof word <= bytes.size(); length += sizeof word) {
         std::memcpy(&word, bytes.data() + length, sizeof word);
         if (!whole(word)) {
@@ -148,7 +123,7 @@ bool consume_run(TextInput& in, Take take)
 
 bool skip_whitespace(TextInput& in)
 {
-    return consume_run<all_blanks, is_whitespace>(in, [](std::span<const char>) {});
+    return consume_run<all_whitespace, is_whitespace>(in, [](std::span<const char>) {});
 }
 
 // The digits of one number counted against the limit.

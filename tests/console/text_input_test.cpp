@@ -14,12 +14,22 @@ using test_support::drain;
 
 constexpr std::size_t whole = std::string::npos;
 
-// Bytes with carriage returns alone, in runs, at both ends, and more than one buffer of them.
+// Bytes with carriage returns alone, in runs of every length up to and past two words at every
+// alignment, beside every other byte value but Ctrl+Z, at both ends, and more than one buffer of
+// them.
 std::string text_with_carriage_returns()
 {
     std::string text = "\r\ra\r\nb\r\r\r";
     for (int i = 0; i < 30000; ++i) {
         text += i % 7 == 0 ? "\r\r\r\r" : "x\ry\n";
+    }
+    for (std::size_t run = 0; run < 200; ++run) {
+        text += std::string(run % 20, '\r') + std::string(run % 9, 'z');
+    }
+    for (unsigned value = 0; value < 256; ++value) {
+        if (value != 0x1A) {
+            text += static_cast<char>(value) + std::string(value % 3, '\r');
+        }
     }
     return text + "\r";
 }

@@ -41,6 +41,12 @@ constexpr FormatRow format_table[] = {
     {1234565.0f, "1.23456e+06"},
     {1234575.0f, "1.23458e+06"},
     {999999.5f, "1e+06"},
+    // The longest texts, in either notation.
+    {-1.17549435e-38f, "-1.17549e-38"},
+    {-0.000123456791f, "-0.000123457"},
+    {-9.99999e-05f, "-9.99999e-05"},
+    {-0.000999999f, "-0.000999999"},
+    {-3.40282347e+38f, "-3.40282e+38"},
 };
 
 TEST(NumberFormat, GeneralNotationWithSixDigits)

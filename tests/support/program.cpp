@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ void exchange(int in_fd, int out_fd, int err_fd, const std::string& input, Outco
               std::chrono::steady_clock::time_point deadline)
 {
     std::size_t written = 0;
-    if (input.empty()) {
+    if (input.empty() && in_fd >= 0) {
         ::close(in_fd);
         in_fd = -1;
     }
@@ -90,6 +91,29 @@ void redirect_output(Output output)
         break;
     }
 }
+
+// Starts `command` in a new session on the given standard streams, then points its output
+// where `output` says.
+pid_t start(const std::vector<std::string>& command, int in, int out, int err, Output output)
+{
+    std::signal(SIGPIPE, SIG_IGN); // the child may stop reading its input early
+    const std::vector<char*> argv = argv_of(command);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        ::setsid();                    // no controlling terminal: the key wait must not wait
+        std::signal(SIGPIPE, SIG_DFL); // as a shell would start it, not with our own setting
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        redirect_output(output);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
 } // namespace
 
 std::vector<char*> argv_of(const std::vector<std::string>& command)
@@ -120,27 +144,12 @@ Outcome run_program(const std::string& input, Output output, int seconds)
 Outcome run_command(const std::vector<std::string>& command, const std::string& input,
                     Output output, int seconds)
 {
-    std::signal(SIGPIPE, SIG_IGN); // the child may stop reading its input early
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
         ::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const std::vector<char*> argv = argv_of(command);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid == 0) {
-        ::setsid();                    // no controlling terminal: the key wait must not wait
-        std::signal(SIGPIPE, SIG_DFL); // as a shell would start it, not with our own setting
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        redirect_output(output);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const pid_t pid = start(command, in[0], out[1], err[1], output);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
@@ -148,18 +157,39 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
     Outcome outcome;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     exchange(in[1], out[0], err[0], input, outcome, deadline);
+    finish_program(pid, outcome);
+    return outcome;
+}
+
+pid_t start_program(int input, int output, int error)
+{
+    return start(program_command(), input, output, error, Output::captured);
+}
+
+void collect_output(int fd, Outcome& outcome, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    exchange(-1, fd, -1, "", outcome, deadline);
+}
+
+void finish_program(pid_t pid, Outcome& outcome)
+{
     if (outcome.timed_out) {
         ::kill(pid, SIGKILL);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) {
         outcome.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         outcome.signal = WTERMSIG(status);
     }
-    return outcome;
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    outcome.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 } // namespace test_support

@@ -4,6 +4,7 @@
 // given bytes on standard input, both outputs captured, and a time limit.
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace test_support {
@@ -15,6 +16,7 @@ struct Outcome
     int exit_status = -1; // the status of a normal exit, or -1
     int signal = 0;       // the signal that ended the process, or 0
     bool timed_out = false;
+    double cpu_seconds = 0; // the processor time it used, user and system
 };
 
 // The command that starts the program: the test binary's extra arguments, or the built program.
@@ -35,5 +37,15 @@ Outcome run_program(const std::string& input, Output output = Output::captured, 
 // Runs `command` the same way; for runs of other builds of the program.
 Outcome run_command(const std::vector<std::string>& command, const std::string& input,
                     Output output = Output::captured, int seconds = 20);
+
+// Starts the program in a new session on descriptors the test has prepared as its standard input,
+// output and error. The test feeds and drains them, then ends the run with finish_program.
+pid_t start_program(int input, int output, int error);
+
+// Reads `fd` into outcome.output up to its end, or sets outcome.timed_out after `seconds`.
+void collect_output(int fd, Outcome& outcome, int seconds = 20);
+
+// Kills the program if the outcome timed out, waits for it and records how it ended.
+void finish_program(pid_t pid, Outcome& outcome);
 
 } // namespace test_support

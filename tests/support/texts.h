@@ -45,6 +45,17 @@ inline std::string on_screen(const std::string& text)
     return written;
 }
 
+// Everything a run writes, for the three numbers it prints (the area twice).
+inline std::string run_output(const std::string& area, const std::string& cone_volume,
+                              const std::string& cylinder_volume)
+{
+    using namespace texts;
+    return on_screen(name_start + cone_name + name_end + radius_prompt + height_prompt +
+                     area_label + area + volume_label + cone_volume + as_cylinder + name_start +
+                     cylinder_name + name_end + area_label + area + volume_label + cylinder_volume +
+                     closing);
+}
+
 // A text without the line break that begins it: what a test looks for on a terminal's screen.
 inline std::string after_line_break(const std::string& text)
 {

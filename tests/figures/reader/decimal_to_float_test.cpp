@@ -104,9 +104,9 @@ const std::uint32_t float_bits[] = {
     0x501502F9, 0x7E800000, 0x7EFFFFFE, 0x7EFFFFFF, 0x7F000000, 0x7F000001, 0x7F7FFFFE, 0x7F7FFFFF,
 };
 
-// Each float, and the point halfway between it and the next float up, with the results that the
-// conversion's rules give: nearest below 2^127 (a tie to the even float), truncated from 2^127 on,
-// zero below 2^-149 and infinity from 2^128 on.
+// Each float, the point halfway between it and the next float up and the points 3/8 and 5/8 of
+// the way, with the results that the conversion's rules give: nearest below 2^127 (a tie to the
+// even float), truncated from 2^127 on, zero below 2^-149 and infinity from 2^128 on.
 std::vector<Point> points()
 {
     const float two_127 = f(0x7F000000);
@@ -124,6 +124,9 @@ std::vector<Point> points()
         if (x < two_127) {
             const float even = bits % 2 == 0 ? x : next;
             result.push_back({"halfway above " + name, dyadic(2 * m + 1, e - 1), even, x, next});
+            // Beside the tie, where the bits past the one after the guard bit decide.
+            result.push_back({"3/8 above " + name, dyadic(8 * m + 3, e - 3), x, x, x});
+            result.push_back({"5/8 above " + name, dyadic(8 * m + 5, e - 3), next, next, next});
         } else {
             result.push_back({"halfway above " + name, dyadic(2 * m + 1, e - 1), x, x, x});
         }
@@ -191,7 +194,10 @@ TEST(DecimalToFloat, StaysExactForThousandsOfDigitsWrittenEitherWay)
 {
     for (const Point& point : points()) {
         SCOPED_TRACE(point.name);
-        for (const int length : {0, 4000}) {
+        // The 1 of `up` lands on the last digit kept, on the first dropped, or far beyond them.
+        const int kept = static_cast<int>(reader::kept_digits);
+        const int size = static_cast<int>(point.value.digits.size());
+        for (const int length : {0, kept - size - 1, kept - size, 4000}) {
             const Exact exact = padded(point.value, length);
             const Exact up = above(point.value, length);
             const Exact down = below(point.value, length);

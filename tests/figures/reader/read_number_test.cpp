@@ -80,6 +80,14 @@ const Row rows[] = {
     {"-0 0e99999999999999999999\n", -0.0F, 0.0F, good, '\n'},
     {"1e4294967297 1e-4294967297\n", infinity, 0.0F, good, '\n'}, // 2^32 + 1
     {"3,5\n", 3.0F, {}, fail, ','},
+    // The bytes beside the signs, 0x2A to 0x2F, are no signs.
+    {"* 5\n", {}, {}, fail, '*'},
+    {", 5\n", {}, {}, fail, ','},
+    {". 5\n", {}, {}, fail, ' '},
+    {"/ 5\n", {}, {}, fail, '/'},
+    {"1e*5 1e,5\n", {}, {}, fail, '*'},
+    {"1e.5\n", {}, {}, fail, '.'},
+    {"1e/5\n", {}, {}, fail, '/'},
     {"1.5.3\n", 1.5F, 0.3F, good, '\n'},
     // Runs of eight and more bytes, as they are scanned a word at a time.
     {"1234567:\n", 1234567.0F, {}, fail, ':'},
@@ -153,6 +161,67 @@ TEST(ReadNumber, AFailingSourceFailsTheReadAndStoresNothing)
     float r = unset;
     reader::read_number(in, r);
     expect_same(r, 4.0F, "a number complete before the failure");
+}
+
+// A run of three words of whitespace or digits with one byte changed at every position, so that
+// each word of the scan's two-word step and of its one-word step meets it; the run ends where the
+// byte stands unless the byte is of the run's own class.
+TEST(ReadNumber, ABytePastEitherEndOfAClassEndsARunScannedAWordAtATime)
+{
+    const std::string near_misses = std::string("\0\b\x0E\x1F!\x7F\xA0\x89\x8D@/:;?\xB0\xB9", 16);
+    const std::string whitespace = " \t\n\v\f\r";
+    const std::string blanks(24, ' ');
+    const std::string mixed = " \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f \t\n\v\f";
+    const std::string run_of_digits = "000000000123456789098765"; // 15 significant digits
+    for (std::size_t position = 0; position < blanks.size(); ++position) {
+        for (const std::string& run : {blanks, mixed}) {
+            for (const char byte : near_misses + whitespace) {
+                std::string input = run;
+                input[position] = byte;
+                SCOPED_TRACE(testing::Message() << testing::PrintToString(input));
+                const Reads reads = read_two(input + "5 6\n");
+                if (whitespace.find(byte) != std::string::npos) {
+                    expect_same(reads.r, 5.0F, "r");
+                    expect_same(reads.h, 6.0F, "h");
+                } else {
+                    expect_same(reads.r, {}, "r");
+                    EXPECT_EQ(reads.left, static_cast<unsigned char>(byte));
+                }
+            }
+        }
+        for (const char byte : near_misses) {
+            std::string input = run_of_digits;
+            input[position] = byte;
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(input));
+            const Reads reads = read_two(input + " 6\n");
+            // At most 15 significant digits before the byte: exact in a double, rounded once to a
+            // float.
+            const std::string before = run_of_digits.substr(0, position);
+            if (before.empty()) {
+                expect_same(reads.r, {}, "r");
+            } else {
+                expect_same(reads.r, static_cast<float>(std::stod(before)), "r");
+            }
+            expect_same(reads.h, {}, "h");
+            EXPECT_EQ(reads.left, static_cast<unsigned char>(byte));
+        }
+    }
+}
+
+// Pieces of every size up to past three words, ending anywhere inside the runs of whitespace and
+// of digits and inside the numbers.
+TEST(ReadNumber, ReadsTheSameWhereverThePiecesOfTheInputEnd)
+{
+    const std::string input = "\t \n\v\f   \n+ \t 0000000000000001234567.1250000000000000 \n\t\v\f"
+                              "       \n-.00000762939453125000000e0\n";
+    for (std::size_t piece = 1; piece <= 40; ++piece) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+        const Reads reads = read_two(input, piece);
+        expect_same(reads.r, 1234567.125F, "r"); // 24 significant bits, and 1 below: exact floats
+        expect_same(reads.h, -0x1p-17F, "h");
+        EXPECT_EQ(reads.state, good);
+        EXPECT_EQ(reads.left, '\n');
+    }
 }
 
 std::string digits(std::size_t count, char digit = '0')
