@@ -12,19 +12,7 @@ namespace {
 using test_support::Output;
 using test_support::run_program;
 
-using test_support::on_screen;
-namespace texts = test_support::texts;
-
-// Everything a run writes, for the three numbers it prints (the area twice).
-std::string run_output(const std::string& area, const std::string& cone_volume,
-                       const std::string& cylinder_volume)
-{
-    using namespace texts;
-    return on_screen(name_start + cone_name + name_end + radius_prompt + height_prompt +
-                     area_label + area + volume_label + cone_volume + as_cylinder + name_start +
-                     cylinder_name + name_end + area_label + area + volume_label + cylinder_volume +
-                     closing);
-}
+using test_support::run_output;
 
 TEST(Run, TheRedirectedRunIsExactly236Bytes)
 {
