@@ -80,11 +80,14 @@ KeyReading after_escape(Bytes rest, TerminalEncoding encoding)
         return control_sequence(tail);
     }
     if (rest[0] == 'O') {
-        // "ESC O" and one final byte; any other byte there ends the sequence all the same.
-        if (tail.empty()) {
+        // "ESC O" and one final byte. Older xterms put a modifier's parameter before it ("ESC O 5
+        // P" for Ctrl+F1); it is read with the key, so that none of it reaches the shell. Any
+        // other byte ends the sequence all the same.
+        const auto last = std::find_if_not(tail.begin(), tail.end(), is_parameter);
+        if (last == tail.end()) {
             return incomplete;
         }
-        return tail[0] == 'E' ? centre_key : function_key;
+        return last == tail.begin() && *last == 'E' ? centre_key : function_key;
     }
     // Alt held with a key: the key itself after an Esc, a character keeping its code.
     return key_from(rest, encoding);

@@ -77,6 +77,9 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B[1 q", false, key, no_character},
     {"\x1BOG", false, key, no_character},
     {"\x1BO~", false, key, no_character},
+    {"\x1BO5P", false, key, no_character}, // Ctrl+F1 on older xterms
+    {"\x1BO5", false, incomplete, 0},
+    {"\x1BO5E", false, key, no_character},
     // A byte out of order ends the sequence with itself: a parameter after an intermediate, a
     // control byte, DEL or a byte from 0x80 up.
     {"\x1B[$1", false, key, no_character},
