@@ -3,7 +3,8 @@
 // Usage: figures-demo-bench PROGRAM [MIB] [REPEAT]
 //
 // The inputs: a normal run (2.5 and 4); a radius line that begins with MIB MiB of blanks, of a mix
-// of every whitespace byte, of lines of blanks, or of carriage returns (which text mode drops);
+// of blanks, tabs, line feeds, vertical tabs and form feeds, of lines of blanks, of empty lines
+// ended by CR LF, or of carriage returns (which text mode drops);
 // and a radius that is a run of MIB MiB of digits. Each run has no controlling terminal, so the
 // key wait returns at once, and its output goes to /dev/null. The goals: peak memory no more than
 // a normal run's plus 1 MiB, and time within 2x of `wc -l` on the same file. Written in C++ rather
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
         {size + "blanks", " ", mebibytes, "2.5\n4\n"},
         {size + "mixed whitespace", " \t\n\v\f", mebibytes, "2.5\n4\n"},
         {size + "lines of blanks", std::string(79, ' ') + "\n", mebibytes, "2.5\n4\n"},
+        {size + "empty CR LF lines", "\r\n", mebibytes, "2.5\n4\n"},
         {size + "carriage returns", "\r", mebibytes, "2.5\n4\n"},
         {size + "digits", "7", mebibytes, "\n4\n"},
     };
