@@ -5,6 +5,7 @@
 // given key record (virtual-key code, character and control-key state in hexadecimal) into the
 // console input as a press and a release. Says on the screen the mode before the run, when the
 // wait has begun and how many records went in, and the mode after; ends with PROGRAM's status.
+// Console control events (Ctrl+C, Ctrl+Break) end PROGRAM only.
 
 #include <windows.h>
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
     // Unlike the console's default, so that a restore to some standard mode shows: insert mode
     // toggled, which only line editing heeds.
     const DWORD original = mode_of(input);
+    // Outlives a console control event that ends PROGRAM, to report the mode after it.
+    SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
     SetConsoleMode(input, original ^ ENABLE_INSERT_MODE);
     SetConsoleOutputCP(866); // as a user does with chcp 866, for the program's texts
     say("mode before %#lx\r\n", mode_of(input));

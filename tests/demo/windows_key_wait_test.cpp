@@ -162,4 +162,17 @@ TEST(WindowsKeyWait, AKeyWithoutACodeDoesNotEndTheWait)
     }
 }
 
+TEST(WindowsKeyWait, AControlEventDuringTheWaitEndsTheProgramWithTheModeRestored)
+{
+    // Wine leaves the terminal's signal keys on, so that Ctrl+C typed there reaches the
+    // program as a console control event, as Ctrl+Break does on Windows whatever the mode: the
+    // default handler ends the process.
+    WineConsole run;
+    ASSERT_NO_FATAL_FAILURE(run.reach_the_wait());
+    run.type("\x03");
+    ASSERT_TRUE(run.ends_within(limit));
+    EXPECT_NE(mode_reported(run, "before"), "");
+    EXPECT_EQ(mode_reported(run, "after"), mode_reported(run, "before"));
+}
+
 } // namespace
