@@ -84,14 +84,20 @@ struct WineConsole : PseudoTerminal
             shows("waiting, records written: " + std::to_string(2 * records.size()), limit));
     }
 
-    // A normal end, with the console input's mode as before the run.
+    // After the run: the console input's mode as before it.
+    void expect_mode_as_before() const
+    {
+        EXPECT_NE(mode_reported(*this, "before"), "");
+        EXPECT_EQ(mode_reported(*this, "after"), mode_reported(*this, "before"));
+    }
+
+    // A normal end, with the mode as before.
     void expect_normal_end()
     {
         ASSERT_TRUE(ends_within(limit));
         EXPECT_EQ(signal(), 0);
         EXPECT_EQ(exit_status(), 0);
-        EXPECT_NE(mode_reported(*this, "before"), "");
-        EXPECT_EQ(mode_reported(*this, "after"), mode_reported(*this, "before"));
+        expect_mode_as_before();
     }
 };
 
@@ -171,8 +177,7 @@ TEST(WindowsKeyWait, AControlEventDuringTheWaitEndsTheProgramWithTheModeRestored
     ASSERT_NO_FATAL_FAILURE(run.reach_the_wait());
     run.type("\x03");
     ASSERT_TRUE(run.ends_within(limit));
-    EXPECT_NE(mode_reported(run, "before"), "");
-    EXPECT_EQ(mode_reported(run, "after"), mode_reported(run, "before"));
+    run.expect_mode_as_before();
 }
 
 } // namespace
