@@ -12,16 +12,32 @@ namespace console {
 namespace {
 HANDLE keyboard = INVALID_HANDLE_VALUE; // the console input, or INVALID_HANDLE_VALUE without one
 
+DWORD saved_mode = 0; // the console input's mode before the wait
+
+// A console control event that ends the process during the wait (Ctrl+Break, whatever the mode;
+// the console closing) goes past the destructor below: the mode is restored here first, and the
+// next handler, the system's, then ends the process as before.
+BOOL WINAPI restore_mode(DWORD)
+{
+    SetConsoleMode(keyboard, saved_mode);
+    return FALSE;
+}
+
 // The console input in mode 0 for as long as it lives; the mode it had is restored after.
 class KeyMode
 {
 public:
-    KeyMode() { set_ = GetConsoleMode(keyboard, &saved_) && SetConsoleMode(keyboard, 0); }
+    KeyMode()
+    {
+        set_ = GetConsoleMode(keyboard, &saved_mode) && SetConsoleCtrlHandler(restore_mode, TRUE) &&
+               SetConsoleMode(keyboard, 0);
+    }
     ~KeyMode()
     {
         if (set_) {
-            SetConsoleMode(keyboard, saved_);
+            SetConsoleMode(keyboard, saved_mode);
         }
+        SetConsoleCtrlHandler(restore_mode, FALSE);
     }
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
@@ -29,7 +45,6 @@ public:
     bool is_set() const { return set_; }
 
 private:
-    DWORD saved_ = 0;
     bool set_ = false;
 };
 
