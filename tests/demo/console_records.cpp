@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr DWORD time_limit_ms = 20000; // for PROGRAM's run and for it to reach the wait
+// For PROGRAM's run and for it to reach the wait, with room for Wine's pauses at its desktop's
+// start.
+constexpr DWORD time_limit_ms = 60000;
 
 // A line on the screen in one piece and at once: the test reads it while PROGRAM runs.
 template <typename... Values>

@@ -21,7 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::PseudoTerminal;
 
-constexpr auto limit = 20s;           // for anything the program is expected to do
+// For anything the program is expected to do. Wine in a new prefix sometimes holds a run for
+// about ten seconds while it starts its desktop again, so the limit leaves room for that.
+constexpr auto limit = 60s;
 constexpr auto still_waiting = 500ms; // long enough to see that a key did not end the wait
 
 // A text of the program as Wine's console shows it on a UTF-8 terminal, without the blanks and
