@@ -3,7 +3,8 @@
 // The narrow interface to the platform: the standard streams as bytes, and the console's keyboard
 // for the closing key wait. Implemented for POSIX by internal/posix_streams.cpp and
 // internal/posix_keyboard.cpp, for Windows by internal/windows_streams.cpp and
-// internal/windows_keyboard.cpp; nothing else in the program talks to the operating system.
+// internal/windows_keyboard.cpp, for the page and Node (WebAssembly) by internal/web_*.cpp;
+// nothing else in the program talks to the operating system.
 
 #include <span>
 

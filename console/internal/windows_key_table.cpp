@@ -116,4 +116,9 @@ int key_code(unsigned virtual_key, unsigned long control_key_state)
                             virtual_key);
 }
 
+int key_press_code(unsigned char character, unsigned virtual_key, unsigned long control_key_state)
+{
+    return character != 0 ? character : key_code(virtual_key, control_key_state);
+}
+
 } // namespace console

@@ -11,4 +11,8 @@ namespace console {
 // Of the modifiers held, the first of Alt, Ctrl and Shift decides.
 int key_code(unsigned virtual_key, unsigned long control_key_state);
 
+// The code of a key press that ends the wait, or 0 for one that the wait skips: its character
+// (in the console's input code page, 0 for a key without one) or else the table's code.
+int key_press_code(unsigned char character, unsigned virtual_key, unsigned long control_key_state);
+
 } // namespace console

@@ -51,9 +51,8 @@ private:
 // The code of a key press that ends the wait, or 0 for one that the wait skips.
 int code_of(const KEY_EVENT_RECORD& key)
 {
-    // The character in the console's input code page; 0 for a key without one.
-    const auto character = static_cast<unsigned char>(key.uChar.AsciiChar);
-    return character != 0 ? character : key_code(key.wVirtualKeyCode, key.dwControlKeyState);
+    return key_press_code(static_cast<unsigned char>(key.uChar.AsciiChar), key.wVirtualKeyCode,
+                          key.dwControlKeyState);
 }
 
 int read_keys()

@@ -11,6 +11,7 @@
 namespace {
 
 using console::key_code;
+using console::key_press_code;
 
 // dwControlKeyState bits.
 constexpr unsigned long right_alt = 0x0001;
@@ -107,6 +108,17 @@ TEST(KeyTable, CodesAreAboveEveryCharacterAndDistinctPerKeyAndModifier)
     // twelve punctuation keys: no other key has a code.
     EXPECT_EQ(keys_with_codes,
               12 * 4 + 10 * 4 + 10 * 3 + 5 * 4 + 26 * 4 + (10 * 4 - 8) + (12 * 4 - 7));
+}
+
+TEST(KeyTable, AKeyPressWithACharacterEndsTheWaitWithIt)
+{
+    constexpr unsigned shift_key = 0x10;
+    constexpr unsigned f1 = 0x70;
+    // Ctrl+C and the Cyrillic letter A (0x80 in code page 866) are characters like any other.
+    EXPECT_EQ(key_press_code(3, 'C', left_ctrl), 3);
+    EXPECT_EQ(key_press_code(0x80, 'F', shift), 0x80);
+    EXPECT_EQ(key_press_code(0, f1, 0), key_code(f1, 0));
+    EXPECT_EQ(key_press_code(0, shift_key, shift), 0);
 }
 
 } // namespace
