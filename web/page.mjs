@@ -1,0 +1,76 @@
+// The page: the program's module run in a terminal of 80 columns and 25 rows, the line that says
+// how it ended, and the lesson's source beside it.
+import { keyPress } from './keys.mjs';
+import { runModule } from './module.mjs';
+import { Interrupted, TerminalConsole } from './terminal-console.mjs';
+
+const columns = 80;
+const rows = 25;
+
+// Fetched and compiled once, while the terminal already takes keys.
+const module = fetch('figures-demo.wasm')
+  .then((response) => {
+    if (!response.ok) {
+      throw new Error(`figures-demo.wasm: ${response.status} ${response.statusText}`);
+    }
+    return response.arrayBuffer();
+  })
+  .then((bytes) => WebAssembly.compile(bytes));
+
+const terminal = new Terminal({
+  cols: columns,
+  rows,
+  screenReaderMode: true, // the screen's text as rows of the page, for screen readers
+  cursorBlink: true,
+  fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, monospace',
+  theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
+});
+terminal.open(document.getElementById('terminal'));
+terminal.focus();
+
+const status = document.getElementById('status');
+const again = document.getElementById('again');
+let console_ = new TerminalConsole(terminal);
+
+// Every key press on the terminal goes to the console's input buffer, none to the terminal's own
+// handling or to the browser.
+terminal.attachCustomKeyEventHandler((event) => {
+  if (event.type === 'keydown') {
+    console_.press(keyPress(event));
+  }
+  event.preventDefault();
+  return false;
+});
+
+async function run() {
+  status.textContent = '';
+  again.hidden = true;
+  try {
+    const code = await runModule(await module, {
+      readInput: (size) => console_.readInput(size),
+      writeOutput: (bytes) => console_.writeOutput(bytes),
+      writeError: (bytes) => console_.writeOutput(bytes), // the console shows both streams
+      nextKeyPress: () => console_.nextKeyPress(),
+    });
+    status.textContent = `The program ended with status ${code}`;
+  } catch (error) {
+    status.textContent = error instanceof Interrupted ? 'The program was ended by Ctrl+C'
+                                                      : `The program failed: ${error}`;
+  }
+  again.hidden = false;
+}
+
+again.addEventListener('click', () => {
+  terminal.reset();
+  console_ = new TerminalConsole(terminal); // no key of the last run is left for this one
+  terminal.focus();
+  run();
+});
+
+for (const code of document.querySelectorAll('code[data-source]')) {
+  fetch(`source/${code.dataset.source}`)
+    .then((response) => response.text())
+    .then((text) => (code.textContent = text));
+}
+
+run();
