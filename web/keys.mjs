@@ -17,7 +17,8 @@ const shift = 0x0010;
 // Windows virtual-key codes of the keys that have no character, by the browser's name of the
 // key's place on the keyboard (KeyboardEvent.code).
 const virtual_keys = new Map([
-  ['ShiftLeft', 0x10], ['ShiftRight', 0x10], ['ControlLeft', 0x11], ['ControlRight', 0x11],
+  ['Backspace', 0x08], ['Tab', 0x09], ['Enter', 0x0D], ['NumpadEnter', 0x0D], ['Escape', 0x1B],
+  ['Space', 0x20], ['ShiftLeft', 0x10], ['ShiftRight', 0x10], ['ControlLeft', 0x11], ['ControlRight', 0x11],
   ['AltLeft', 0x12], ['AltRight', 0x12], ['Pause', 0x13], ['CapsLock', 0x14],
   ['PageUp', 0x21], ['PageDown', 0x22], ['End', 0x23], ['Home', 0x24],
   ['ArrowLeft', 0x25], ['ArrowUp', 0x26], ['ArrowRight', 0x27], ['ArrowDown', 0x28],

@@ -1,0 +1,44 @@
+// Browser key events as the console key events that the key wait and the line input take. The
+// virtual-key codes and state bits are the documented Windows values, written out by hand.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { keyPress } from './keys.mjs';
+
+const event = (key, code, modifiers = {}) =>
+  ({ key, code, ctrlKey: false, altKey: false, shiftKey: false, ...modifiers });
+
+test('key events as character, virtual key and control-key state', () => {
+  const rows = [
+    [event('a', 'KeyA'), 0x61, 0x41, 0],
+    [event('A', 'KeyA', { shiftKey: true }), 0x41, 0x41, 0x10],
+    // Cyrillic letters as code page 866 has them.
+    [event('ф', 'KeyA'), 0xE4, 0x41, 0],
+    [event('Ж', 'Semicolon', { shiftKey: true }), 0x86, 0xBA, 0x10],
+    [event('ё', 'Backquote'), 0xF1, 0xC0, 0],
+    [event('€', 'KeyE', { ctrlKey: true, altKey: true }), 0, 0x45, 0x0A], // none in code page 866
+    [event('Enter', 'Enter'), 13, 0x0D, 0],
+    [event('Enter', 'NumpadEnter'), 13, 0x0D, 0],
+    [event('Backspace', 'Backspace'), 8, 0x08, 0],
+    [event('Escape', 'Escape'), 27, 0x1B, 0],
+    [event('c', 'KeyC', { ctrlKey: true }), 3, 0x43, 0x08],
+    [event('z', 'KeyZ', { ctrlKey: true }), 26, 0x5A, 0x08],
+    [event('@', 'KeyQ', { ctrlKey: true, altKey: true }), 0x40, 0x51, 0x0A], // AltGr+Q
+    [event('F1', 'F1'), 0, 0x70, 0],
+    [event('F12', 'F12', { altKey: true }), 0, 0x7B, 0x02],
+    [event('ArrowUp', 'ArrowUp'), 0, 0x26, 0],
+    [event('Shift', 'ShiftLeft', { shiftKey: true }), 0, 0x10, 0x10],
+    [event('Control', 'ControlRight', { ctrlKey: true }), 0, 0x11, 0x08],
+    [event('Alt', 'AltLeft', { altKey: true }), 0, 0x12, 0x02],
+    [event('CapsLock', 'CapsLock'), 0, 0x14, 0],
+    // The keypad with Num Lock on, and off: then its keys are the cursor keys, and 5 is Clear.
+    [event('5', 'Numpad5'), 0x35, 0x65, 0],
+    [event('ArrowUp', 'Numpad8'), 0, 0x26, 0],
+    [event('Clear', 'Numpad5'), 0, 0x0C, 0],
+    [event('Delete', 'NumpadDecimal'), 0, 0x2E, 0],
+    [event('*', 'NumpadMultiply'), 0x2A, 0x6A, 0],
+  ];
+  for (const [key, character, virtualKey, controlKeyState] of rows) {
+    assert.deepEqual(keyPress(key), { character, virtualKey, controlKeyState },
+                     `${key.key} on ${key.code}`);
+  }
+});
