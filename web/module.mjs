@@ -54,7 +54,7 @@ export async function runModule(module, host) {
   const write = (output) => (pointer, size) =>
     output(new Uint8Array(memory(), pointer, size).slice()) ? 1 : 0;
 
-  const console = {
+  const console_imports = {
     read_input: suspending((pointer, size) =>
       then(host.readInput(size), (bytes) => {
         if (bytes === null) {
@@ -98,7 +98,7 @@ export async function runModule(module, host) {
     },
     fd_seek: () => not_seekable,
   };
-  const imports = { figures_demo: console, wasi_snapshot_preview1: {} };
+  const imports = { figures_demo: console_imports, wasi_snapshot_preview1: {} };
   for (const { module: name, name: call } of WebAssembly.Module.imports(module)) {
     if (name === 'wasi_snapshot_preview1') {
       imports[name][call] = wasi[call] ?? (() => no_such_call);

@@ -30,13 +30,13 @@ terminal.focus();
 
 const status = document.getElementById('status');
 const again = document.getElementById('again');
-let console_ = new TerminalConsole(terminal);
+let terminalConsole = new TerminalConsole(terminal);
 
 // Every key press on the terminal goes to the console's input buffer, none to the terminal's own
 // handling or to the browser.
 terminal.attachCustomKeyEventHandler((event) => {
   if (event.type === 'keydown') {
-    console_.press(keyPress(event));
+    terminalConsole.press(keyPress(event));
   }
   event.preventDefault();
   return false;
@@ -47,10 +47,10 @@ async function run() {
   again.hidden = true;
   try {
     const code = await runModule(await module, {
-      readInput: (size) => console_.readInput(size),
-      writeOutput: (bytes) => console_.writeOutput(bytes),
-      writeError: (bytes) => console_.writeOutput(bytes), // the console shows both streams
-      nextKeyPress: () => console_.nextKeyPress(),
+      readInput: (size) => terminalConsole.readInput(size),
+      writeOutput: (bytes) => terminalConsole.writeOutput(bytes),
+      writeError: (bytes) => terminalConsole.writeOutput(bytes), // the console shows both streams
+      nextKeyPress: () => terminalConsole.nextKeyPress(),
     });
     status.textContent = `The program ended with status ${code}`;
   } catch (error) {
@@ -62,7 +62,7 @@ async function run() {
 
 again.addEventListener('click', () => {
   terminal.reset();
-  console_ = new TerminalConsole(terminal); // no key of the last run is left for this one
+  terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
   terminal.focus();
   run();
 });
