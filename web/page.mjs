@@ -21,7 +21,6 @@ const terminal = new Terminal({
   cols: columns,
   rows,
   screenReaderMode: true, // the screen's text as rows of the page, for screen readers
-  cursorBlink: true,
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, monospace',
   theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
 });
