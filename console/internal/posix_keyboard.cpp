@@ -144,6 +144,8 @@ public:
         mode.c_cc[VMIN] = 1;               // a read waits for one byte
         mode.c_cc[VTIME] = 0;              // for as long as it takes
         key_mode = mode;
+        // On before the mode is set, so that a stop from that moment on sets it again.
+        key_mode_on = 1;
         set_ = ::tcsetattr(keyboard, TCSANOW, &key_mode) == 0;
         key_mode_on = set_ ? 1 : 0;
     }
