@@ -171,7 +171,7 @@ TEST(WindowsKeyWait, AKeyRecordEndsTheRun)
         WineConsole run;
         ASSERT_NO_FATAL_FAILURE(run.reach_the_wait(key.records));
         // The press ended the run; its release is left.
-        EXPECT_EQ(said(run, "events ", " left after key 1"), "1");
+        ASSERT_EQ(said(run, "events ", " left after key 1"), "1");
         run.expect_normal_end("1");
     }
 }
