@@ -1,11 +1,21 @@
 // Runs a program in this console, for the tests of its key wait under Wine:
 //   console-records.exe PROGRAM [VK:CHAR:STATE ...]
-// Gives the console input a mode of the user's own, starts PROGRAM in the same console and waits
-// for it. Once PROGRAM has set the console input's mode to 0 for its key wait, it writes each
-// given key record (virtual-key code, character and control-key state in hexadecimal) into the
-// console input as a press and a release. Says on the screen the mode before the run, when the
-// wait has begun and how many records went in, and the mode after; ends with PROGRAM's status.
-// Console control events (Ctrl+C, Ctrl+Break) end PROGRAM only.
+// Gives the console input a mode of the user's own, starts PROGRAM in the same console and
+// watches its key wait through the console input's mode and the number of events left in it.
+// Once PROGRAM shows its closing text, writes a Shift press and release, which the wait skips:
+// when the wait has taken them, and with them the release of the Enter that ended the height
+// line, the wait is surely reading keys and the mode it set is read. Then writes each given key
+// record (virtual-key code, character and control-key state in hexadecimal) as a press and a
+// release, one key at a time, each once the one before was taken. Says on the screen, each value
+// before the words that close its line, so that a line is whole once they are shown:
+//   mode M before the run
+//   mode M during the wait     ("none" when the run ended before its wait took the Shift)
+//   events N left after key K  (0: the wait took the key and goes on; 1: the press ended the run)
+//   events N left in the console (after the run)
+//   mode M after the run
+// Ends with PROGRAM's status. Console control events (Ctrl+C, Ctrl+Break) end PROGRAM only.
+
+#include "support/texts.h"
 
 #include <windows.h>
 
@@ -20,6 +30,7 @@ namespace {
 // For PROGRAM's run and for it to reach the wait, with room for Wine's pauses at its desktop's
 // start.
 constexpr DWORD time_limit_ms = 60000;
+constexpr DWORD poll_ms = 5;
 
 // A line on the screen in one piece and at once: the test reads it while PROGRAM runs.
 template <typename... Values>
@@ -38,6 +49,18 @@ DWORD mode_of(HANDLE input)
     DWORD mode = 0;
     GetConsoleMode(input, &mode);
     return mode;
+}
+
+DWORD events_in(HANDLE input)
+{
+    DWORD events = 0;
+    GetNumberOfConsoleInputEvents(input, &events);
+    return events;
+}
+
+bool has_ended(HANDLE process, DWORD wait_ms = 0)
+{
+    return WaitForSingleObject(process, wait_ms) == WAIT_OBJECT_0;
 }
 
 INPUT_RECORD key_record(const char* text, bool down)
@@ -61,18 +84,55 @@ INPUT_RECORD key_record(const char* text, bool down)
     return record;
 }
 
-// Whether `process` set the console input's mode to 0 within the time limit.
-bool wait_begins(HANDLE input, HANDLE process)
+void write_key(HANDLE input, const char* text)
 {
-    for (DWORD waited = 0; waited < time_limit_ms; waited += 10) {
-        if (mode_of(input) == 0) {
+    const INPUT_RECORD records[] = {key_record(text, true), key_record(text, false)};
+    DWORD written = 0;
+    WriteConsoleInputA(input, records, 2, &written);
+}
+
+// Whether the line of the cursor is the closing text, the cursor at its end, as the run leaves
+// the screen for its key wait.
+bool shows_closing_text(HANDLE output)
+{
+    const std::string closing = test_support::texts::closing.substr(1); // after its line break
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!GetConsoleScreenBufferInfo(output, &screen) ||
+        screen.dwCursorPosition.X != static_cast<SHORT>(closing.size())) {
+        return false;
+    }
+    std::string line(closing.size(), '\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output, line.data(), static_cast<DWORD>(line.size()),
+                                COORD{0, screen.dwCursorPosition.Y}, &read);
+    return line == closing;
+}
+
+// Whether `process` showed its closing text within the time limit.
+bool reaches_closing_text(HANDLE output, HANDLE process)
+{
+    for (DWORD waited = 0; waited < time_limit_ms; waited += poll_ms) {
+        if (shows_closing_text(output)) {
             return true;
         }
-        if (WaitForSingleObject(process, 10) == WAIT_OBJECT_0) {
+        if (has_ended(process, poll_ms)) {
             return false;
         }
     }
     return false;
+}
+
+// Waits until `process` has taken every event of the console input, or has ended, within the
+// time limit; the events left then.
+DWORD events_left_to(HANDLE input, HANDLE process)
+{
+    for (DWORD waited = 0; waited < time_limit_ms; waited += poll_ms) {
+        const DWORD events = events_in(input);
+        if (events == 0 || has_ended(process, poll_ms)) {
+            return events_in(input);
+        }
+    }
+    return events_in(input);
 }
 
 } // namespace
@@ -86,6 +146,9 @@ int main(int argc, char** argv)
     const HANDLE input =
         CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE output =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     // Unlike the console's default, so that a restore to some standard mode shows: insert mode
     // toggled, which only line editing heeds.
     const DWORD original = mode_of(input);
@@ -93,7 +156,7 @@ int main(int argc, char** argv)
     SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
     SetConsoleMode(input, original ^ ENABLE_INSERT_MODE);
     SetConsoleOutputCP(866); // as a user does with chcp 866, for the program's texts
-    say("mode before %#lx\r\n", mode_of(input));
+    say("mode %#lx before the run\r\n", mode_of(input));
 
     std::string command_line = argv[1];
     STARTUPINFOA startup{};
@@ -104,25 +167,30 @@ int main(int argc, char** argv)
         say("cannot start %s: error %lu\r\n", argv[1], GetLastError());
         return 2;
     }
-    if (wait_begins(input, process.hProcess)) {
-        std::vector<INPUT_RECORD> records;
-        for (int i = 2; i < argc; ++i) {
-            records.push_back(key_record(argv[i], true));
-            records.push_back(key_record(argv[i], false));
-        }
-        DWORD written = 0;
-        if (!records.empty()) {
-            WriteConsoleInputA(input, records.data(), static_cast<DWORD>(records.size()), &written);
-        }
-        say("waiting, records written: %lu\r\n", written);
+    bool waiting = reaches_closing_text(output, process.hProcess);
+    if (waiting) {
+        write_key(input, "10:0:10"); // Shift alone
+        waiting = events_left_to(input, process.hProcess) == 0;
     }
-    if (WaitForSingleObject(process.hProcess, time_limit_ms) != WAIT_OBJECT_0) {
+    if (waiting) {
+        say("mode %#lx during the wait\r\n", mode_of(input));
+    } else {
+        say("mode none during the wait\r\n");
+    }
+    for (int key = 2; waiting && key < argc; ++key) {
+        write_key(input, argv[key]);
+        const DWORD left = events_left_to(input, process.hProcess);
+        say("events %lu left after key %d\r\n", left, key - 1);
+        waiting = left == 0;
+    }
+    if (!has_ended(process.hProcess, time_limit_ms)) {
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
     }
     DWORD status = 1;
     GetExitCodeProcess(process.hProcess, &status);
-    say("mode after %#lx\r\n", mode_of(input));
+    say("events %lu left in the console\r\n", events_in(input));
+    say("mode %#lx after the run\r\n", mode_of(input));
     SetConsoleMode(input, original);
     return static_cast<int>(status);
 }

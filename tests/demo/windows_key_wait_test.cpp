@@ -2,7 +2,8 @@
 // pseudo-terminal, the dimensions typed at their prompts, then keys typed on the terminal or key
 // records written straight into the console input. Started by .ci/run as
 //   windows_key_wait_test WINE CONSOLE_RECORDS_EXE FIGURES_DEMO_EXE
-// console-records.exe runs the program in its console and writes the records (see there).
+// console-records.exe runs the program in its console, watches its key wait and writes the
+// records (see there).
 
 #include "support/program.h"
 #include "support/pseudo_terminal.h"
@@ -21,10 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::PseudoTerminal;
 
-// For anything the program is expected to do. Wine in a new prefix sometimes holds a run for
-// about ten seconds while it starts its desktop again, so the limit leaves room for that.
+// For anything the program is expected to do. Wine holds a run for about ten seconds while it
+// starts its desktop again when its services do not start, so the limit leaves room for that.
+// No fault runs into it: each check has its outcome as soon as the run shows it.
 constexpr auto limit = 60s;
-constexpr auto still_waiting = 500ms; // long enough to see that a key did not end the wait
 
 // A text of the program as Wine's console shows it on a UTF-8 terminal, without the blanks and
 // line breaks around it, which Wine draws as cursor movements.
@@ -55,17 +56,29 @@ const std::string radius_prompt = on_terminal(test_support::texts::radius_prompt
 const std::string height_prompt = on_terminal(test_support::texts::height_prompt);
 const std::string closing = on_terminal(test_support::texts::closing);
 
-// The console input's mode that console-records.exe reports, "" when it did not.
-std::string mode_reported(const PseudoTerminal& terminal, const char* when)
+// What console-records says in a line "NOUN VALUE WORDS": the value, once the words that close
+// the line are shown; "not said" when they are not within the limit.
+std::string said(PseudoTerminal& terminal, const std::string& noun, const std::string& words)
 {
-    const std::string rest = terminal.shown_after(std::string("mode ") + when + " ");
-    return rest.substr(0, rest.find_first_of("\r\n"));
+    if (!terminal.shows(words, limit)) {
+        return "not said";
+    }
+    const std::string screen = terminal.shown_after("");
+    const std::size_t end = screen.find(words);
+    const std::size_t noun_at = screen.rfind(noun, end);
+    if (noun_at == std::string::npos) {
+        return "not said";
+    }
+    const std::size_t start = noun_at + noun.size();
+    return screen.substr(start, end - start);
 }
 
 struct WineConsole : PseudoTerminal
 {
-    // Starts figures-demo.exe under console-records.exe, which writes `records` once the wait
-    // has begun, and types the dimensions at their prompts.
+    // Starts figures-demo.exe under console-records.exe, types the dimensions at their prompts
+    // and sees the wait begin: it has taken the Enter release of the height line and a Shift
+    // press and release without ending, with the console input in mode 0. Then console-records
+    // writes `records`, one key at a time.
     void reach_the_wait(const std::vector<std::string>& records = {})
     {
         std::vector<std::string> command = test_support::program_command();
@@ -82,26 +95,31 @@ struct WineConsole : PseudoTerminal
         ASSERT_TRUE(shows(height_prompt, limit));
         type("4\r");
         ASSERT_TRUE(shows(closing, limit));
-        ASSERT_TRUE(
-            shows("waiting, records written: " + std::to_string(2 * records.size()), limit));
+        // "none": the run ended before its wait took the Enter release and the Shift.
+        ASSERT_EQ(said(*this, "mode ", " during the wait"), "0");
     }
 
     // After the run: the console input's mode as before it.
-    void expect_mode_as_before() const
+    void expect_mode_as_before()
     {
-        EXPECT_NE(mode_reported(*this, "before"), "");
-        EXPECT_EQ(mode_reported(*this, "after"), mode_reported(*this, "before"));
+        const std::string before = said(*this, "mode ", " before the run");
+        EXPECT_NE(before, "not said");
+        EXPECT_EQ(said(*this, "mode ", " after the run"), before);
     }
 
-    // A normal end, with the mode as before.
-    void expect_normal_end()
+    // A normal end, with the mode as before and `left` events still in the console input.
+    void expect_normal_end(const char* left)
     {
         ASSERT_TRUE(ends_within(limit));
         EXPECT_EQ(signal(), 0);
         EXPECT_EQ(exit_status(), 0);
+        EXPECT_EQ(said(*this, "events ", " left in the console"), left);
         expect_mode_as_before();
     }
 };
+
+// Ends the wait whatever came before it; typed after a key, it shows whether that key did.
+constexpr const char* letter = "x";
 
 struct Typed
 {
@@ -121,8 +139,10 @@ TEST(WindowsKeyWait, ATypedKeyEndsTheRun)
         SCOPED_TRACE(key.name);
         WineConsole run;
         ASSERT_NO_FATAL_FAILURE(run.reach_the_wait());
-        run.type(key.bytes);
-        run.expect_normal_end();
+        // In one piece, so that Wine's console makes the records of both keys at once.
+        run.type(std::string(key.bytes) + letter);
+        // The wait took the key's press and nothing more: its release and the letter are left.
+        run.expect_normal_end("3");
     }
 }
 
@@ -150,7 +170,9 @@ TEST(WindowsKeyWait, AKeyRecordEndsTheRun)
         SCOPED_TRACE(key.name);
         WineConsole run;
         ASSERT_NO_FATAL_FAILURE(run.reach_the_wait(key.records));
-        run.expect_normal_end();
+        // The press ended the run; its release is left.
+        ASSERT_EQ(said(run, "events ", " left after key 1"), "1");
+        run.expect_normal_end("1");
     }
 }
 
@@ -164,9 +186,11 @@ TEST(WindowsKeyWait, AKeyWithoutACodeDoesNotEndTheWait)
         SCOPED_TRACE(key.name);
         WineConsole run;
         ASSERT_NO_FATAL_FAILURE(run.reach_the_wait(key.records));
-        EXPECT_FALSE(run.ends_within(still_waiting));
-        run.type("x");
-        run.expect_normal_end();
+        // Taken, press and release, and the run goes on until a key that counts.
+        ASSERT_EQ(said(run, "events ", " left after key 1"), "0");
+        EXPECT_FALSE(run.ends_within(0ms));
+        run.type(letter);
+        run.expect_normal_end("1"); // the letter's release
     }
 }
 
