@@ -1,8 +1,10 @@
 #include "demo/number_format.h"
 
+#include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
+#include <limits>
 #include <system_error>
 
 namespace demo {
@@ -10,10 +12,36 @@ namespace demo {
 namespace {
 constexpr int significant_digits = 6;
 
-// The longest text: a sign, six digits, a point and four bytes more, either the zeros of the
-// smallest fixed notation ("-0.000123457", at 1e-4) or an exponent, which for a float never has
-// more than two digits ("-1.17549e-38"; floats span 1e-45 to 3e38).
-constexpr std::size_t longest_text = 1 + significant_digits + 1 + 4;
+// The power of ten of a positive value's leading digit.
+constexpr int decimal_exponent(double value)
+{
+    int exponent = 0;
+    for (; value >= 10; value /= 10) {
+        ++exponent;
+    }
+    for (; value < 1; value *= 10) {
+        --exponent;
+    }
+    return exponent;
+}
+
+constexpr int digit_count(int value)
+{
+    return value < 10 ? 1 : 1 + digit_count(value / 10);
+}
+
+// Floats span 1.4e-45 to 3.4e38, so an exponent has two digits, the least that is written.
+using Limits = std::numeric_limits<float>;
+constexpr int exponent_digits =
+    std::max(2, digit_count(std::max(-decimal_exponent(Limits::denorm_min()),
+                                     decimal_exponent(Limits::max()))));
+
+// The longest text of each notation that %g chooses between: a sign, the digits, a point and
+// either the leading zeros of the smallest fixed number ("-0.000123457", at 1e-4) or an exponent
+// with its sign ("-1.17549e-38").
+constexpr std::size_t longest_fixed = 1 + 1 + 1 + 3 + significant_digits;
+constexpr std::size_t longest_exponent = 1 + significant_digits + 1 + 2 + exponent_digits;
+constexpr std::size_t longest_text = std::max(longest_fixed, longest_exponent);
 } // namespace
 
 std::string format_number(float value)
@@ -23,13 +51,13 @@ std::string format_number(float value)
         return text + (std::isinf(value) ? "INF" : "NAN");
     }
     // to_chars writes what printf("%.6g") writes in the classic locale, exactly rounded.
+    // Every text fits, so to_chars cannot fail here.
     char digits[longest_text];
+    static_assert(sizeof digits >= longest_fixed && sizeof digits >= longest_exponent);
     const auto result =
         std::to_chars(std::begin(digits), std::end(digits), static_cast<double>(value),
                       std::chars_format::general, significant_digits);
-    if (result.ec != std::errc{}) {
-        throw std::logic_error("a number's text is longer than its buffer");
-    }
+    assert(result.ec == std::errc{});
     return std::string(digits, result.ptr);
 }
 
