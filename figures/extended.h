@@ -4,12 +4,12 @@
 // processor gives the same bits: a sign, a 15-bit exponent field biased by 16383 and a 64-bit
 // significand whose leading bit is explicit. Only what the figures need is here.
 //
-// The domain: the canonical encodings of the values the figures make, each with its leading bit
-// set but zero's. That is a zero (exponent field 0, significand 0), a normal value (field 1 to
-// 0x7FFE, leading bit set), an infinity (field 0x7FFF, significand exactly the leading bit) or a
-// quiet NaN (field 0x7FFF, leading and quiet bits set). No subnormal, unnormal, pseudo-infinity,
-// pseudo-NaN or signalling NaN: the x87 would treat those otherwise than the code here. A build
-// with assertions checks every value made against it.
+// The domain: the canonical encodings of the values the figures make, in which every value but
+// zero has its leading (integer) bit set. That is a zero (exponent field 0, significand 0), a
+// normal value (field 1 to 0x7FFE, leading bit set), an infinity (field 0x7FFF, significand the
+// leading bit alone) or a quiet NaN (field 0x7FFF, leading and quiet bits set). No subnormal,
+// unnormal, pseudo-infinity, pseudo-NaN or signalling NaN: the code here would treat those
+// otherwise than the x87 does. A build with assertions checks every value made against it.
 
 #include <cassert>
 #include <cstdint>
