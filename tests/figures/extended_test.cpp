@@ -114,6 +114,7 @@ constexpr std::uint16_t one = 0x3FFF; // the exponent field of [1, 2)
 const Product special_products[] = {
     {x(false, one, top), x(true, 0, 0), x(true, 0, 0)},
     {x(true, one, top), x(true, 0, 0), x(false, 0, 0)},
+    {x(false, 0x4005, top), x(true, 0, 0), x(true, 0, 0)}, // a zero whatever the other's size
     {x(true, 0x7FFF, top), x(true, one, top), x(false, 0x7FFF, top)},
     {x(true, 0x7FFF, top), x(false, 0x7FFF, top), x(true, 0x7FFF, top)},
     {x(false, 0x7FFF, top), x(false, 0, 0), x(true, 0x7FFF, 0xC000000000000000)},
