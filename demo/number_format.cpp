@@ -1,6 +1,5 @@
 #include "demo/number_format.h"
 
-#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -16,12 +15,10 @@ constexpr int significant_digits = 6;
 using Limits = std::numeric_limits<float>;
 static_assert(Limits::denorm_min() >= 1e-99 && Limits::max() < 1e99);
 
-// The longest text of each notation that %g chooses between: the smallest fixed number, at 1e-4,
-// is a sign, "0.", three zeros and the digits ("-0.000123457"); a number with an exponent is a
-// sign, the digits, a point, "e-" and the exponent's two digits ("-1.17549e-38").
-constexpr std::size_t longest_fixed = 1 + 2 + 3 + significant_digits;
-constexpr std::size_t longest_exponent = 1 + significant_digits + 1 + 2 + 2;
-constexpr std::size_t longest_text = std::max(longest_fixed, longest_exponent);
+// The longest text: a sign, six digits, a point and four bytes more, either the zeros of the
+// smallest fixed notation ("-0.000123457", at 1e-4) or an exponent with its sign and two digits
+// ("-1.17549e-38").
+constexpr std::size_t longest_text = 1 + significant_digits + 1 + 4;
 } // namespace
 
 std::string format_number(float value)
