@@ -1,8 +1,9 @@
 #include "demo/number_format.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
+#include <limits>
 #include <system_error>
 
 namespace demo {
@@ -10,9 +11,13 @@ namespace demo {
 namespace {
 constexpr int significant_digits = 6;
 
+// Floats span 1.4e-45 to 3.4e38, so an exponent has two digits, the least that is written.
+using Limits = std::numeric_limits<float>;
+static_assert(Limits::denorm_min() >= 1e-99 && Limits::max() < 1e99);
+
 // The longest text: a sign, six digits, a point and four bytes more, either the zeros of the
-// smallest fixed notation ("-0.000123457", at 1e-4) or an exponent, which for a float never has
-// more than two digits ("-1.17549e-38"; floats span 1e-45 to 3e38).
+// smallest fixed notation ("-0.000123457", at 1e-4) or an exponent with its sign and two digits
+// ("-1.17549e-38").
 constexpr std::size_t longest_text = 1 + significant_digits + 1 + 4;
 } // namespace
 
@@ -22,14 +27,13 @@ std::string format_number(float value)
         std::string text = std::signbit(value) ? "-" : "+";
         return text + (std::isinf(value) ? "INF" : "NAN");
     }
-    // to_chars writes what printf("%.6g") writes in the classic locale, exactly rounded.
+    // to_chars writes what printf("%.6g") writes in the classic locale, exactly rounded. Every
+    // text fits, so it cannot fail here.
     char digits[longest_text];
     const auto result =
         std::to_chars(std::begin(digits), std::end(digits), static_cast<double>(value),
                       std::chars_format::general, significant_digits);
-    if (result.ec != std::errc{}) {
-        throw std::logic_error("a number's text is longer than its buffer");
-    }
+    assert(result.ec == std::errc{});
     return std::string(digits, result.ptr);
 }
 

@@ -8,10 +8,11 @@ namespace figures {
 
 namespace {
 
+using extended_fields::all_ones;
+using extended_fields::leading_bit;
+using extended_fields::quiet_bit;
+
 constexpr int bias = 16383;
-constexpr std::uint16_t all_ones = 0x7FFF; // the exponent field of infinities and NaNs
-constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
-constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
 
 constexpr Extended infinity(bool negative)
 {
@@ -61,6 +62,13 @@ Extended widen(bool negative, unsigned field, std::uint64_t fraction, int fracti
     const int normalised_exponent = exponent + (63 - fraction_bits - shift);
     return Extended::from_fields(negative, static_cast<std::uint16_t>(normalised_exponent + bias),
                                  significand << shift);
+}
+
+// Whether a value cut to `kept` rounds up to nearest, ties to even: `dropped` holds the bits cut
+// off, at its top.
+bool rounds_up(std::uint64_t kept, std::uint64_t dropped)
+{
+    return dropped > leading_bit || (dropped == leading_bit && (kept & 1) != 0);
 }
 
 struct Product
@@ -137,7 +145,7 @@ Extended operator*(Extended a, Extended b)
         --exponent;
     }
     std::uint64_t significand = product.high;
-    if (product.low > leading_bit || (product.low == leading_bit && (significand & 1) != 0)) {
+    if (rounds_up(significand, product.low)) {
         if (++significand == 0) {
             significand = leading_bit;
             ++exponent;
@@ -168,7 +176,7 @@ float Extended::to_float() const
     const int below = 40 + std::max(0, -126 - exponent);
     std::uint64_t kept = below == 64 ? 0 : significand_ >> below;
     const std::uint64_t rest = significand_ << (64 - below); // the dropped bits, at the top
-    if (rest > leading_bit || (rest == leading_bit && (kept & 1) != 0)) {
+    if (rounds_up(kept, rest)) {
         ++kept;
     }
     // The exponent field goes on top of the significand with its leading bit, so that a carry out

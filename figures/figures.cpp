@@ -1,7 +1,7 @@
 #include "figures/figures.h"
 
 #include "console/cp866.h"
-#include "figures/arithmetic.h"
+#include "figures/constants.h"
 
 namespace figures {
 

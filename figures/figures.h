@@ -9,6 +9,12 @@
 // therefore answers with the cylinder's name and the cylinder's volume. Without a table of
 // virtual functions an object holds its dimensions and nothing else.
 //
+// The destructors are not virtual either, and that has a price: deleting a konus through a
+// zilindr pointer is undefined behaviour, since only the static type's destructor is known there.
+// So the run never deletes its cone through a base pointer (it never deletes it at all). A virtual
+// destructor would make that delete well defined, running konus's destructor first, but it would
+// also make the classes polymorphic: a table pointer in every object, which the lesson has none of.
+//
 // The results are Extended: the x87's 80-bit extended format, computed by the program itself so
 // that every processor and compiler prints the same numbers.
 

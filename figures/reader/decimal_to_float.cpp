@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace reader {
 
@@ -130,69 +131,119 @@ std::uint32_t divide(BigInt& dividend, BigInt divisor)
     return quotient;
 }
 
-} // namespace
-
-float decimal_to_float(const Decimal& number)
+// The number's significant digits, from its first nonzero one.
+std::string_view significant(std::string_view digits)
 {
-    const float zero = number.negative ? -0.0F : 0.0F;
-    const float infinity = number.negative ? -Limits::infinity() : Limits::infinity();
+    return digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+}
 
-    const std::string_view digits =
-        number.digits.substr(std::min(number.digits.find_first_not_of('0'), number.digits.size()));
-    if (digits.empty()) {
-        return zero;
+// Scan: the float, when the place of the first of `count` significant digits decides it alone.
+std::optional<float> decided_by_order(std::size_t count, int exponent)
+{
+    // The number is at least 10^(exponent + count - 1) and below 10^(exponent + count); the count
+    // is moved to the other side, where it cannot overflow.
+    const int digits = static_cast<int>(count);
+    if (exponent <= zero_below_order - digits) {
+        return 0.0F;
     }
-    // The number is at least 10^(order - 1) and below 10^order.
-    const int count = static_cast<int>(digits.size());
-    if (number.exponent <= zero_below_order - count) {
-        return zero;
+    if (exponent >= infinity_from_order + 1 - digits) {
+        return Limits::infinity();
     }
-    if (number.exponent >= infinity_from_order + 1 - count) {
-        return infinity;
-    }
+    return std::nullopt;
+}
 
-    // The number is exactly numerator / denominator, slightly more when a digit was dropped.
+// numerator / denominator = the number * 2^scale, whose integer part has quotient_bits bits or one
+// or two more.
+struct Fraction
+{
+    BigInt numerator;
+    BigInt denominator;
+    int scale;
+};
+
+// Scale: the digits times 10^exponent as an exact fraction, shifted to the quotient's bits.
+Fraction scaled(std::string_view digits, int exponent)
+{
     BigInt numerator(0);
     for (const char digit : digits) {
         numerator.multiply_add(10, static_cast<std::uint32_t>(digit - '0'));
     }
     BigInt denominator(1);
-    if (number.exponent >= 0) {
-        numerator.multiply_by_power_of_ten(number.exponent);
+    if (exponent >= 0) {
+        numerator.multiply_by_power_of_ten(exponent);
     } else {
-        denominator.multiply_by_power_of_ten(-number.exponent);
+        denominator.multiply_by_power_of_ten(-exponent);
     }
-
-    // quotient = floor(number * 2^scale), with quotient_bits or one or two bits more.
     const int scale = quotient_bits - numerator.bit_length() + denominator.bit_length();
     if (scale >= 0) {
         numerator.shift_left(scale);
     } else {
         denominator.shift_left(-scale);
     }
-    const std::uint32_t quotient = divide(numerator, denominator);
-    const bool inexact = !numerator.is_zero() || number.dropped_nonzero;
+    return {numerator, denominator, scale};
+}
 
-    // 2^binary_order <= number < 2^(binary_order + 1)
-    const int binary_order = static_cast<int>(std::bit_width(quotient)) - 1 - scale;
+// floor(the number * 2^scale), and whether the number is more than that.
+struct Quotient
+{
+    std::uint32_t bits;
+    int scale;
+    bool inexact;
+};
+
+// Compare: the fraction's quotient, taken a bit at a time by comparison and subtraction; a digit
+// dropped before the fraction was made leaves the number above it too.
+Quotient quotient_of(Fraction fraction, bool dropped_nonzero)
+{
+    const std::uint32_t bits = divide(fraction.numerator, fraction.denominator);
+    return {bits, fraction.scale, !fraction.numerator.is_zero() || dropped_nonzero};
+}
+
+// Round: the float of the quotient, nearest with ties to even below 2^127, truncated from there
+// up to 2^128; zero below 2^-149 and infinity from 2^128.
+float rounded(Quotient quotient)
+{
+    // 2^binary_order <= the number < 2^(binary_order + 1)
+    const int binary_order = static_cast<int>(std::bit_width(quotient.bits)) - 1 - quotient.scale;
     if (binary_order < lowest_quantum) {
-        return zero;
+        return 0.0F;
     }
     if (binary_order >= infinity_from) {
-        return infinity;
+        return Limits::infinity();
     }
     const int quantum = std::max(binary_order - (significand_bits - 1), lowest_quantum);
-    const int cut = quantum + scale; // the quotient's bits below the float's last one: two or more
-    std::uint32_t significand = quotient >> cut;
+    // The quotient's bits below the float's last one: two or more.
+    const int cut = quantum + quotient.scale;
+    std::uint32_t significand = quotient.bits >> cut;
     if (binary_order < truncation_from) {
-        const std::uint32_t below = quotient & ((std::uint32_t{1} << cut) - 1);
+        const std::uint32_t below = quotient.bits & ((std::uint32_t{1} << cut) - 1);
         const std::uint32_t half = std::uint32_t{1} << (cut - 1);
-        if (below > half || (below == half && (inexact || (significand & 1) != 0))) {
+        if (below > half || (below == half && (quotient.inexact || (significand & 1) != 0))) {
             ++significand; // a carry to 2^24 is still exact
         }
     }
-    const float magnitude = std::ldexp(static_cast<float>(significand), quantum);
-    return number.negative ? -magnitude : magnitude;
+    return std::ldexp(static_cast<float>(significand), quantum);
+}
+
+// The number's float without its sign: the four stages in turn.
+float magnitude(const Decimal& number)
+{
+    const std::string_view digits = significant(number.digits);
+    if (digits.empty()) {
+        return 0.0F;
+    }
+    if (const std::optional<float> decided = decided_by_order(digits.size(), number.exponent)) {
+        return *decided;
+    }
+    return rounded(quotient_of(scaled(digits, number.exponent), number.dropped_nonzero));
+}
+
+} // namespace
+
+float decimal_to_float(const Decimal& number)
+{
+    const float value = magnitude(number);
+    return number.negative ? -value : value;
 }
 
 } // namespace reader

@@ -30,6 +30,23 @@ TEST(TextOutput, EveryLineFeedBecomesCarriageReturnLineFeed)
     EXPECT_EQ(written, pairs);
 }
 
+// An insertion goes out in pieces when it is long: a line feed at every place of a long text,
+// its CR LF falling before, across and after the end of each piece, and the last byte after it.
+TEST(TextOutput, ALongInsertionComesOutWholeWhereverItsLineFeedsFall)
+{
+    std::string written;
+    console::TextOutput out([&](std::span<const char> bytes) {
+        written.append(bytes.data(), bytes.size());
+        return true;
+    });
+    for (std::size_t plain = 0; plain < 600; ++plain) {
+        written.clear();
+        out << std::string(plain, 'x') + "\n\ny\n" + std::string(plain % 7, 'z');
+        EXPECT_EQ(written, std::string(plain, 'x') + "\r\n\r\ny\r\n" + std::string(plain % 7, 'z'))
+            << plain << " bytes before the first line feed";
+    }
+}
+
 TEST(TextOutput, AFailedWriteDropsEverythingAfterIt)
 {
     std::string written;

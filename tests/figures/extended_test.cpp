@@ -51,6 +51,27 @@ const Widening float_widenings[] = {
     {0x7F800001, x(false, 0x7FFF, 0xC000010000000000)}, // a signalling NaN is made quiet
 };
 
+struct DoubleWidening
+{
+    std::uint64_t double_bits;
+    Extended expected;
+};
+
+// The run widens only pi, but the conversion takes any double: signs, both ends of the normal
+// range, subnormals, infinities and NaNs.
+const DoubleWidening double_widenings[] = {
+    {0xBFF8000000000000, x(true, 0x3FFF, 0xC000000000000000)},  // -1.5
+    {0xC00921FB54442D18, x(true, 0x4000, 0xC90FDAA22168C000)},  // -pi
+    {0x7FEFFFFFFFFFFFFF, x(false, 0x43FE, 0xFFFFFFFFFFFFF800)}, // the largest double
+    {0x0010000000000000, x(false, 0x3C01, top)},                // 2^-1022, the least normal
+    {0x000FFFFFFFFFFFFF, x(false, 0x3C00, 0xFFFFFFFFFFFFF000)}, // the largest subnormal
+    {0x800FFFFFFFFFFFFE, x(true, 0x3C00, 0xFFFFFFFFFFFFE000)},
+    {0x8000000000000000, x(true, 0, 0)},
+    {0xFFF0000000000000, x(true, 0x7FFF, top)},
+    {0x7FF8000000000001, x(false, 0x7FFF, 0xC000000000000800)}, // a quiet NaN's payload moves up
+    {0x7FF0000000000001, x(false, 0x7FFF, 0xC000000000000800)}, // a signalling NaN is made quiet
+};
+
 TEST(Extended, WideningIsExact)
 {
     for (const Widening& row : float_widenings) {
@@ -63,6 +84,14 @@ TEST(Extended, WideningIsExact)
     // 2^-1074, the least double.
     EXPECT_EQ(Extended::from_double(std::bit_cast<double>(std::uint64_t{1})),
               x(false, 0x3BCD, top));
+    for (const DoubleWidening& row : double_widenings) {
+        const double value = std::bit_cast<double>(row.double_bits);
+        EXPECT_EQ(Extended::from_double(value), row.expected) << std::hex << row.double_bits;
+#ifdef FIGURES_TEST_X87
+        const volatile long double hardware = value;
+        EXPECT_EQ(row.expected, x87::fields(hardware)) << std::hex << row.double_bits;
+#endif
+    }
 #ifdef FIGURES_TEST_X87
     std::mt19937 random(7);
     for (int i = 0; i < 100000 && !HasFailure(); ++i) {
@@ -85,6 +114,7 @@ constexpr std::uint16_t one = 0x3FFF; // the exponent field of [1, 2)
 const Product special_products[] = {
     {x(false, one, top), x(true, 0, 0), x(true, 0, 0)},
     {x(true, one, top), x(true, 0, 0), x(false, 0, 0)},
+    {x(false, 0x4005, top), x(true, 0, 0), x(true, 0, 0)}, // a zero whatever the other's size
     {x(true, 0x7FFF, top), x(true, one, top), x(false, 0x7FFF, top)},
     {x(true, 0x7FFF, top), x(false, 0x7FFF, top), x(true, 0x7FFF, top)},
     {x(false, 0x7FFF, top), x(false, 0, 0), x(true, 0x7FFF, 0xC000000000000000)},
@@ -98,6 +128,8 @@ const Product special_products[] = {
     {x(true, 0x7FFF, 0xC000000000000003), x(true, 0x7FFF, 0xC000000000000002),
      x(true, 0x7FFF, 0xC000000000000003)},
     {x(true, 0x7FFF, 0xC000000000000001), x(false, 0x7FFF, 0xC000000000000001),
+     x(false, 0x7FFF, 0xC000000000000001)},
+    {x(false, 0x7FFF, 0xC000000000000001), x(true, 0x7FFF, 0xC000000000000001),
      x(false, 0x7FFF, 0xC000000000000001)},
     {x(true, 0x7FFF, 0xC000000000000001), x(true, 0x7FFF, 0xC000000000000001),
      x(true, 0x7FFF, 0xC000000000000001)},
@@ -223,6 +255,24 @@ TEST(Extended, RoundingToFloat)
         EXPECT_EQ(bits_of(value), x87::float_bits(value));
 #endif
     }
+}
+
+// Outside the domain the code gives other values than the x87, so a build with assertions stops
+// where such a value is made: a subnormal or pseudo-denormal field, an unnormal, a pseudo-infinity
+// or pseudo-NaN, a signalling NaN, a field past 15 bits, and products out of the normal range.
+TEST(ExtendedDeathTest, ABuildWithAssertionsStopsAtAValueOutsideTheDomain)
+{
+    const std::uint64_t quiet = 0x4000000000000000;
+    EXPECT_DEBUG_DEATH(x(false, 0, top), "in_domain");
+    EXPECT_DEBUG_DEATH(x(false, 0, 1), "in_domain");
+    EXPECT_DEBUG_DEATH(x(false, one, quiet), "in_domain");
+    EXPECT_DEBUG_DEATH(x(true, 0x7FFF, 0), "in_domain");
+    EXPECT_DEBUG_DEATH(x(false, 0x7FFF, quiet), "in_domain");
+    EXPECT_DEBUG_DEATH(x(false, 0x7FFF, top | 1), "in_domain");
+    EXPECT_DEBUG_DEATH(x(false, 0x8000, top), "in_domain");
+    const Extended huge = x(false, 0x7FFE, top), tiny = x(false, 1, top);
+    EXPECT_DEBUG_DEATH(huge * huge, "exponent");
+    EXPECT_DEBUG_DEATH(tiny * tiny, "exponent");
 }
 
 } // namespace

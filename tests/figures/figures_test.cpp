@@ -1,4 +1,4 @@
-#include "figures/arithmetic.h"
+#include "figures/constants.h"
 #include "figures/figures.h"
 #include "reference.h"
 #include "support/floats.h"

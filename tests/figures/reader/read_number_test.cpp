@@ -130,6 +130,16 @@ const Row rows[] = {
     {"5", 5.0F, {}, eof | fail, end},
     {"5\n", 5.0F, {}, eof | fail, end},
     {"1\r2\n3\n", 12.0F, 3.0F, good, '\n'},
+    // Eight bytes from the first CR on, a form feed and seven CRs still part two numbers.
+    {"1\r2345678\f\r\r\r\r\r\r\r9\n5\n", 12345678.0F, 9.0F, good, '\n'},
+    // A number ends where the input does, with the bytes that dropped CRs left behind it in the
+    // buffer: each scan stops at the bytes held. The floats are the nearest, worked out exactly.
+    {"1\r2", 12.0F, {}, eof | fail, end},
+    {"\r1234567", 1234567.0F, {}, eof | fail, end},
+    {"\r123456789012345", 0x1.c12218p+46F, {}, eof | fail, end},
+    {"\r\r\r\r\r\r\r\r123456789012345678", 0x1.b69b4cp+56F, {}, eof | fail, end},
+    // The word scan tests the eight bytes it takes next, the blanks, not the digits before them.
+    {"0.0000000000000001 22222222222222222        \n", 0x1.cd2b2ap-54F, 0x1.3bcbfap+54F, good, ' '},
 };
 
 TEST(ReadNumber, ReadsTheRadiusAndTheHeightAsTheRulesSay)
