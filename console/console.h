@@ -13,7 +13,7 @@ namespace console {
 // Prepares the process: opens the console for the key wait (the controlling terminal, or
 // "CONIN$" on Windows) and puts the standard streams into the byte mode the program expects.
 // Called once at the start, before anything is read or written.
-void open();
+void prepare();
 
 // Reads from standard input as the platform delivers it: fills the start of `buffer` and returns
 // how many bytes it put there, 0 at the end of input, or -1 when reading failed.

@@ -11,6 +11,6 @@
 int main()
 {
     demo::report_uncaught_failures();
-    console::open();
+    console::prepare();
     demo::run();
 }

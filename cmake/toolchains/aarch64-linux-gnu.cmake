@@ -1,16 +1,3 @@
-# 64-bit ARM Linux, with Debian's cross compiler; the tests run under qemu's user-mode emulation
-# with the target's libraries from the cross toolchain's sysroot.
-set(CMAKE_SYSTEM_NAME Linux)
+# 64-bit ARM Linux, little-endian.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(sysroot /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${sysroot})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-find_program(QEMU_AARCH64 qemu-aarch64)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64} -L ${sysroot})
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)

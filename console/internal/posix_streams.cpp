@@ -12,7 +12,7 @@
 
 namespace console {
 
-void open()
+void prepare()
 {
     // A reader that has gone makes a write fail with EPIPE, which turns the output off, instead
     // of killing the process before its key wait.

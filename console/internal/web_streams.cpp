@@ -21,7 +21,7 @@ void* suspended_stack()
 }
 } // namespace web
 
-void open()
+void prepare()
 {
     // The host's keyboard needs no opening: the page's terminal is there from the start, and
     // Node looks for a controlling terminal at the wait.

@@ -29,7 +29,7 @@ bool write_all(DWORD standard_handle, std::span<const char> bytes)
 }
 } // namespace
 
-void open()
+void prepare()
 {
     open_keyboard();
 }

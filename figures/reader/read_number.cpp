@@ -1,7 +1,7 @@
 #include "figures/reader/read_number.h"
 
-#include "figures/reader/byte_classes.h"
-#include "figures/reader/decimal_to_float.h"
+#include "byte_classes.h"
+#include "decimal_to_float.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "console/text_input.h"
 
-#include "console/byte_source.h"
+#include "support/byte_source.h"
 
 #include <gtest/gtest.h>
 

@@ -14,12 +14,6 @@
 namespace test_support {
 
 namespace {
-std::vector<std::string>& command_storage()
-{
-    static std::vector<std::string> command{FIGURES_DEMO_PROGRAM};
-    return command;
-}
-
 // Feeds `input` and drains both outputs at once, so that no pipe fills up and stalls the child.
 void exchange(int in_fd, int out_fd, int err_fd, const std::string& input, Outcome& outcome,
               std::chrono::steady_clock::time_point deadline)
@@ -124,16 +118,6 @@ std::vector<char*> argv_of(const std::vector<std::string>& command)
     }
     argv.push_back(nullptr);
     return argv;
-}
-
-const std::vector<std::string>& program_command()
-{
-    return command_storage();
-}
-
-void set_program_command(std::vector<std::string> command)
-{
-    command_storage() = std::move(command);
 }
 
 Outcome run_program(const std::string& input, Output output, int seconds)

@@ -3,6 +3,8 @@
 // Runs the built program as a user would with redirected streams: no controlling terminal, the
 // given bytes on standard input, both outputs captured, and a time limit.
 
+#include "support/program_command.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,10 +20,6 @@ struct Outcome
     bool timed_out = false;
     double cpu_seconds = 0; // the processor time it used, user and system
 };
-
-// The command that starts the program: the test binary's extra arguments, or the built program.
-const std::vector<std::string>& program_command();
-void set_program_command(std::vector<std::string> command);
 
 // Where the program's standard output goes: captured, or somewhere every write fails.
 enum class Output { captured, closed, full_disk, pipe_without_reader };

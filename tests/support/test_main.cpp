@@ -1,19 +1,40 @@
 // The main of every test binary: arguments left over after the test framework's own name the
 // program to run end to end. The floating-point environment is left as the program leaves it.
 
+#include "support/program_command.h"
+
 #include <gtest/gtest.h>
 
-#ifdef FIGURES_DEMO_PROGRAM
-#include "support/program.h"
-#endif
+#include <stdexcept>
+
+namespace test_support {
+
+namespace {
+std::vector<std::string>& command_storage()
+{
+    static std::vector<std::string> command;
+    return command;
+}
+} // namespace
+
+const std::vector<std::string>& program_command()
+{
+    if (command_storage().empty()) {
+        throw std::runtime_error("no program to run: give its command as this test's arguments");
+    }
+    return command_storage();
+}
+
+void set_program_command(std::vector<std::string> command)
+{
+    command_storage() = std::move(command);
+}
+
+} // namespace test_support
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-#ifdef FIGURES_DEMO_PROGRAM
-    if (argc > 1) {
-        test_support::set_program_command({argv + 1, argv + argc});
-    }
-#endif
+    test_support::set_program_command({argv + 1, argv + argc});
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "figures/reader/byte_classes.h"
+#include "byte_classes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "figures/reader/decimal_to_float.h"
+#include "decimal_to_float.h"
 
-#include "console/byte_source.h"
 #include "figures/reader/read_number.h"
+#include "support/byte_source.h"
 #include "support/floats.h"
 
 #include <gtest/gtest.h>

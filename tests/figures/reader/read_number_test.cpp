@@ -1,6 +1,6 @@
 #include "figures/reader/read_number.h"
 
-#include "console/byte_source.h"
+#include "support/byte_source.h"
 #include "support/floats.h"
 
 #include <gtest/gtest.h>

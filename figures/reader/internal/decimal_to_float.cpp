@@ -1,4 +1,4 @@
-#include "figures/reader/decimal_to_float.h"
+#include "decimal_to_float.h"
 
 #include <algorithm>
 #include <array>
