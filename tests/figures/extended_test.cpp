@@ -257,6 +257,7 @@ TEST(Extended, RoundingToFloat)
     }
 }
 
+#if GTEST_HAS_DEATH_TEST // none in the WebAssembly build, which starts no process
 // Outside the domain the code gives other values than the x87, so a build with assertions stops
 // where such a value is made: a subnormal or pseudo-denormal field, an unnormal, a pseudo-infinity
 // or pseudo-NaN, a signalling NaN, a field past 15 bits, and products out of the normal range.
@@ -274,5 +275,6 @@ TEST(ExtendedDeathTest, ABuildWithAssertionsStopsAtAValueOutsideTheDomain)
     EXPECT_DEBUG_DEATH(huge * huge, "exponent");
     EXPECT_DEBUG_DEATH(tiny * tiny, "exponent");
 }
+#endif
 
 } // namespace
