@@ -1,8 +1,9 @@
-// The key wait on a POSIX terminal: the controlling terminal in a mode without line input, echo,
-// signal keys, flow control or input translations, read one byte at a time until the bytes make
-// one key. The terminal belongs to whichever process group holds its foreground: the wait sets
-// its mode only there, and gives the mode back only there. A stop during the wait gives the
-// shell the terminal's mode back, and a continue in the foreground takes the wait's again.
+// The key wait on a POSIX terminal, with Linux's signalfd to see a stop coming: the controlling
+// terminal in a mode without line input, echo, signal keys, flow control or input translations,
+// read one byte at a time until the bytes make one key. The terminal belongs to whichever process
+// group holds its foreground: the wait sets its mode only there, and gives the mode back only
+// there. A stop during the wait gives the shell the terminal's mode back, and a continue in the
+// foreground takes the wait's again.
 
 #include "console/console.h"
 #include "keyboard.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,21 +48,20 @@ termios saved_mode{};
 // The wait's own mode, set again when the process is continued in the foreground.
 termios key_mode{};
 
-// Counts the continues (SIGCONT), so that the stop handler and the wait for the foreground see
-// whether one came.
+// Counts the continues (SIGCONT), so that the wait for the foreground sees whether one came.
 std::atomic<unsigned> continues{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handlers count continues");
 
-// The handling of SIGTSTP during the wait, put back by the handler after each stop.
-struct sigaction stop_handling = {};
+// Readable while a stop (SIGTSTP) waits to be taken, or -1 when stops are not watched.
+int stop_requests = -1;
 
 bool in_foreground()
 {
     return ::tcgetpgrp(keyboard) == ::getpgrp();
 }
 
-// In a handler: every signal is blocked there, so the kernel would let a change through from
-// the background too, where the terminal's mode is the shell's.
+// Only in the foreground: in a handler, where every signal is blocked, the kernel would let a
+// change through from the background too, where the terminal's mode is the shell's.
 void restore_mode_in_foreground()
 {
     if (stage.load() != untouched && in_foreground()) {
@@ -83,39 +84,25 @@ extern "C" void restore_mode_and_end(int signal)
     ::raise(signal);
 }
 
-void set_signals_blocked(int how, std::initializer_list<int> signals)
+void set_stop_blocked(int how)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : signals) {
-        sigaddset(&set, signal);
-    }
-    ::sigprocmask(how, &set, nullptr);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(how, &stop, nullptr);
 }
 
-extern "C" void restore_mode_and_stop(int)
+// A stop sent during the wait, taken once the terminal has its mode back: the stop's own default
+// action stops the process here, and after a continue in the foreground the wait's mode is set
+// again. A continue that came first has discarded the stop, as it does for any stop not yet
+// carried out, and the kernel drops it for a process group that no shell controls (an orphaned
+// one): then the wait just goes on.
+void take_stop()
 {
-    const int error = errno;
-    const unsigned continued = continues.load();
     restore_mode_in_foreground();
-    // The stop is the default action, raised here while SIGTSTP is still blocked. A continue
-    // sent after the stop being handled must not be lost to it: one that came before the raise
-    // is taken as SIGCONT is unblocked and the raised stop is then dropped; one that comes after
-    // it discards the pending stop itself, as the kernel does for any stop not yet carried out.
-    // The kernel does not stop a process group that no shell controls (an orphaned one), and
-    // then the stop is dropped at once.
-    ::signal(SIGTSTP, SIG_DFL);
-    set_signals_blocked(SIG_UNBLOCK, {SIGCONT});
-    ::raise(SIGTSTP);
-    if (continues.load() != continued) {
-        ::signal(SIGTSTP, SIG_IGN); // discards the pending stop
-    } else {
-        set_signals_blocked(SIG_UNBLOCK, {SIGTSTP}); // stopped here until continued
-    }
-    set_signals_blocked(SIG_BLOCK, {SIGTSTP, SIGCONT});
-    ::sigaction(SIGTSTP, &stop_handling, nullptr);
+    set_stop_blocked(SIG_UNBLOCK);
+    set_stop_blocked(SIG_BLOCK);
     set_key_mode_in_foreground();
-    errno = error;
 }
 
 extern "C" void continue_in_key_mode(int)
@@ -151,8 +138,8 @@ bool ends_by_default(int signal)
 }
 
 // Catches, for as long as it lives, every signal that ends the process, which finds the terminal
-// in the wait's mode and must leave it as it was, and those that stop or continue it; leaves an
-// ignored signal ignored. Ctrl+C and the other signal keys are ordinary keys during the wait.
+// in the wait's mode and must leave it as it was, and the continue; leaves an ignored signal
+// ignored. Ctrl+C and the other signal keys are ordinary keys during the wait.
 class SignalsRestoreMode
 {
 public:
@@ -163,7 +150,6 @@ public:
                 catch_signal(signal, restore_mode_and_end);
             }
         }
-        stop_handling = catch_signal(SIGTSTP, restore_mode_and_stop);
         catch_signal(SIGCONT, continue_in_key_mode);
     }
     ~SignalsRestoreMode()
@@ -178,24 +164,57 @@ public:
     SignalsRestoreMode& operator=(const SignalsRestoreMode&) = delete;
 
 private:
-    // Returns the handling now in place. A number that the system keeps for itself, or whose
-    // handling cannot be changed (SIGKILL), is left as it is.
-    struct sigaction catch_signal(int signal, void (*handler)(int))
+    // A number that the system keeps for itself, or whose handling cannot be changed (SIGKILL),
+    // is left as it is.
+    void catch_signal(int signal, void (*handler)(int))
     {
         struct sigaction& previous = previous_[slot(signal)];
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
-            return previous;
+            return;
         }
         struct sigaction handling = {};
         handling.sa_handler = handler;
         sigfillset(&handling.sa_mask);
         caught_[slot(signal)] = ::sigaction(signal, &handling, nullptr) == 0;
-        return handling;
     }
     static std::size_t slot(int signal) { return static_cast<std::size_t>(signal); }
 
     std::array<bool, NSIG> caught_{};
     std::array<struct sigaction, NSIG> previous_{};
+};
+
+// Holds every stop (SIGTSTP) sent during the wait pending, for as long as it lives, so that the
+// wait takes it once the terminal has its mode back, and watches for one by Linux's signalfd. No
+// handler takes the stop: a stop raised by a handler after it would discard a continue sent in
+// between and leave the process stopped. A stop that is ignored or already held is left alone.
+class StopsWaitForTheMode
+{
+public:
+    StopsWaitForTheMode()
+    {
+        struct sigaction handling = {};
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        ::sigprocmask(SIG_BLOCK, &stop, &previous_mask_);
+        if (::sigaction(SIGTSTP, nullptr, &handling) == 0 && handling.sa_handler == SIG_DFL &&
+            sigismember(&previous_mask_, SIGTSTP) == 0) {
+            stop_requests = ::signalfd(-1, &stop, SFD_CLOEXEC);
+        }
+    }
+    ~StopsWaitForTheMode()
+    {
+        if (stop_requests >= 0) {
+            ::close(stop_requests);
+            stop_requests = -1;
+        }
+        ::sigprocmask(SIG_SETMASK, &previous_mask_, nullptr); // a stop still pending stops here
+    }
+    StopsWaitForTheMode(const StopsWaitForTheMode&) = delete;
+    StopsWaitForTheMode& operator=(const StopsWaitForTheMode&) = delete;
+
+private:
+    sigset_t previous_mask_{};
 };
 
 // The wait's mode: the terminal's own, with everything off that would act on a key or change
@@ -286,31 +305,45 @@ private:
     bool set_ = false;
 };
 
-// One byte from the terminal; false when the read fails or the terminal has hung up.
-bool read_byte(unsigned char& byte)
+// What waiting for the terminal's next byte came to.
+enum class Next { byte, pause, failed };
+
+constexpr steady_clock::time_point for_ever = steady_clock::time_point::max();
+
+// Milliseconds for poll until `deadline`, rounded up; -1 for ever.
+int poll_timeout(steady_clock::time_point deadline)
+{
+    if (deadline == for_ever) {
+        return -1;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// The next byte from the terminal, or the pause when none has come by `deadline`, however often a
+// signal interrupts the wait; failed when the read fails or the terminal has hung up. A stop sent
+// meanwhile is taken on the way. The terminal is read without blocking, so that the wait can
+// watch for a stop, but read first each time: in the background the read stops the job (SIGTTIN).
+Next next_byte(unsigned char& byte, steady_clock::time_point deadline)
 {
     for (;;) {
         const ssize_t count = ::read(keyboard, &byte, 1);
         if (count == 1) {
-            return true;
+            return Next::byte;
         }
-        if (count == 0 || errno != EINTR) {
-            return false;
+        if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return Next::failed;
         }
-    }
-}
-
-// Whether another byte arrives before `deadline`, however often a signal interrupts the wait.
-bool more_before(steady_clock::time_point deadline)
-{
-    pollfd terminal{keyboard, POLLIN, 0};
-    for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
-        const int ready =
-            ::poll(&terminal, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-        if (ready >= 0 || errno != EINTR) {
-            return ready > 0;
+        std::array<pollfd, 2> events{{{keyboard, POLLIN, 0}, {stop_requests, POLLIN, 0}}};
+        const int ready = ::poll(events.data(), events.size(), poll_timeout(deadline));
+        if (ready == 0) {
+            return Next::pause;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return Next::failed;
+        }
+        if ((events[1].revents & POLLIN) != 0) {
+            take_stop();
         }
     }
 }
@@ -332,31 +365,33 @@ TerminalEncoding encoding_of(const termios& mode)
 int read_keys(TerminalEncoding encoding)
 {
     KeyReader reader(encoding);
-    bool in_key = false;
-    steady_clock::time_point pause_ends{};
+    steady_clock::time_point pause_ends = for_ever; // but while a key is incomplete
     for (;;) {
+        unsigned char byte = 0;
         KeyReading reading{};
-        if (in_key && !more_before(pause_ends)) {
-            reading = reader.pause();
-        } else {
-            unsigned char byte = 0;
-            if (!read_byte(byte)) {
-                return 0;
-            }
-            pause_ends = steady_clock::now() + escape_pause;
+        switch (next_byte(byte, pause_ends)) {
+        case Next::byte:
             reading = reader.take(byte);
+            break;
+        case Next::pause:
+            reading = reader.pause();
+            break;
+        case Next::failed:
+            return 0;
         }
         if (reading.kind == KeyReading::key) {
             return reading.code;
         }
-        in_key = reading.kind == KeyReading::incomplete;
+        pause_ends =
+            reading.kind == KeyReading::incomplete ? steady_clock::now() + escape_pause : for_ever;
     }
 }
 } // namespace
 
 void open_keyboard()
 {
-    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Not blocking: this open file description is the wait's own.
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (terminal < 0) {
         return;
     }
@@ -371,8 +406,10 @@ int wait_for_key()
     if (keyboard < 0) {
         return 0;
     }
-    // Destroyed in reverse order: the mode is restored before the handlers go.
+    // Destroyed in reverse order: the mode is restored before a stop is let through and the
+    // handlers go.
     const SignalsRestoreMode signals;
+    const StopsWaitForTheMode stops;
     const KeyMode mode;
     return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;
 }
