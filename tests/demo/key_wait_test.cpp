@@ -326,9 +326,11 @@ TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
-    // A few of the usual ones, and those that a list of the usual ones forgets.
+    // A few of the usual ones, and those that a list of the usual ones forgets: real-time signals
+    // up to the last but two, the last that qemu's user-mode emulation, which runs the ARM build's
+    // tests, can send.
     std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGUSR1,      SIGALRM,
-                                SIGIO,   SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+                                SIGIO,   SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2};
 #ifdef SIGSTKFLT
     signals.push_back(SIGSTKFLT);
 #endif
