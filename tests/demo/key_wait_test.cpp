@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -302,7 +303,8 @@ TEST(KeyWait, OutputOverTheFileSizeLimitStillLeavesTheWait)
 {
     // Standard output is a file that may not grow (ulimit -f 0): each write fails, and none may
     // end the process (SIGXFSZ) before its wait.
-    const std::string file = testing::TempDir() + "key_wait_file_size_limit";
+    const std::string file =
+        testing::TempDir() + "key_wait_file_size_limit_" + std::to_string(::getpid());
     Terminal terminal;
     terminal.start(through_shell(("ulimit -f 0; exec \"$0\" \"$@\" >'" + file + "'").c_str()));
     terminal.type("2.5\n4\n");
