@@ -232,8 +232,8 @@ termios key_mode_from(termios mode)
     mode.c_iflag &= ~tcflag_t{INLCR};  // nor a line feed into a carriage return
     mode.c_iflag &= ~tcflag_t{ISTRIP}; // the eighth bit is kept, for UTF-8 and code pages
     mode.c_iflag &= ~tcflag_t{PARMRK}; // and a byte 0xFF is not doubled
-    mode.c_cc[VMIN] = 1;               // a read waits for one byte
-    mode.c_cc[VTIME] = 0;              // for as long as it takes
+    mode.c_cc[VMIN] = 1;               // one byte makes the terminal readable
+    mode.c_cc[VTIME] = 0;              // with no timer of the terminal's own
     return mode;
 }
 
