@@ -9,7 +9,8 @@ constexpr KeyReading incomplete{KeyReading::incomplete, 0};
 constexpr KeyReading function_key{KeyReading::key, no_character};
 constexpr KeyReading centre_key{KeyReading::skipped, 0};
 
-// The three kinds of byte in a control sequence (ECMA-48, 5.4).
+// Two of the three kinds of byte in a control sequence (ECMA-48, 5.4); the third, the final
+// byte, ends it, as does any other byte.
 bool is_parameter(unsigned char byte)
 {
     return byte >= 0x30 && byte <= 0x3F;
@@ -17,10 +18,6 @@ bool is_parameter(unsigned char byte)
 bool is_intermediate(unsigned char byte)
 {
     return byte >= 0x20 && byte <= 0x2F;
-}
-bool is_final(unsigned char byte)
-{
-    return byte >= 0x40 && byte <= 0x7E;
 }
 bool is_digit(unsigned char byte)
 {
@@ -31,16 +28,13 @@ bool is_digit(unsigned char byte)
 // longer character (ASCII, a continuation byte, C0 and C1, F5 to FF).
 int continuation_count(unsigned char lead)
 {
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead < 0xC2 || lead > 0xF4) {
+        return 0;
+    }
+    if (lead < 0xE0) {
         return 1;
     }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 2;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 3;
-    }
-    return 0;
+    return lead < 0xF0 ? 2 : 3;
 }
 } // namespace
 
@@ -169,7 +163,7 @@ KeyReading KeyReader::in_control_sequence(unsigned char byte)
     // on the Linux console "ESC [ G". No other key sends these.
     const bool centre = (centre_ == Centre::no_parameters && (byte == 'E' || byte == 'G')) ||
                         (centre_ == Centre::modifier && byte == 'E');
-    return end(is_final(byte) && centre ? centre_key : function_key);
+    return end(centre ? centre_key : function_key);
 }
 
 // "ESC O" and one final byte. Older xterms put a modifier's parameter before it ("ESC O 5 P" for
