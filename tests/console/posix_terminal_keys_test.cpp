@@ -111,6 +111,7 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B\x1B", false, incomplete, 0},
     {"\x1B\x1B", true, key, 0x1B},
     {"\x1B\x1Bx", false, key, 'x'},
+    {"\x1B\x03", false, key, 0x03},     // Alt+Ctrl+C
     {"\x1B\x1B\x1B", false, key, 0x1B}, // a third Esc belongs to no key: held, Esc still ends
     // A sequence cut short by the pause is still one key.
     {"\x1B[1;", true, key, 0x1B},
@@ -132,6 +133,7 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B[1;10E", false, skipped, 0},
     {"\x1B[1;9E", false, skipped, 0},
     {"\x1B[1;:E", false, key, no_character},
+    {"\x1B[0;5E", false, key, no_character},
     {"\x1B[123E", false, key, no_character},
     {"\x1B[1<5E", false, key, no_character},
     {"\x1B[1;;5E", false, key, no_character},
@@ -145,6 +147,7 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B[ ?", false, key, no_character},
     {"\x1B[/", false, incomplete, 0},
     {"\x1B[1/~", false, key, no_character},
+    {"\x1B[1[", false, key, no_character}, // only right after "ESC [" does "[" begin more
     // A sequence of any length is read to its end, and the pause still ends one cut short.
     {"\x1B[1089::1092;5:1;1092u", false, key, no_character}, // a key in kitty's protocol
     {"\x1BO11111111111111111111P", false, key, no_character},
