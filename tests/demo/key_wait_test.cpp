@@ -266,6 +266,26 @@ TEST(KeyWait, SignalsDoNotHoldBackALoneEsc)
     expect_mode(terminal.mode(), terminal.before);
 }
 
+TEST(KeyWait, ASequenceWithAShortGapInsideIsStillOneKey)
+{
+    // Over a slow link the bytes of one key may come some milliseconds apart, well within the
+    // pause: they still make one key and leave nothing for the shell. A try whose gap the loaded
+    // machine stretched towards the pause shows nothing, and is made again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        const auto first_part = std::chrono::steady_clock::now();
+        terminal.type("\x1B[");
+        std::this_thread::sleep_for(10ms);
+        terminal.type("A");
+        if (std::chrono::steady_clock::now() - first_part < 50ms) {
+            expect_normal_end(terminal);
+            return;
+        }
+    }
+    FAIL() << "no try typed the two parts within 50 ms";
+}
+
 TEST(KeyWait, AKeyTypedAheadEndsTheWaitAtOnce)
 {
     Terminal terminal;
