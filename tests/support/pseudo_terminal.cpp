@@ -70,23 +70,41 @@ PseudoTerminal::~PseudoTerminal()
 }
 
 namespace {
-pid_t shell_job = -1; // in the stand-in shell: the job, which leads its process group
-
-// The stand-in shell's fg: the terminal handed to the job, then the job continued.
-extern "C" void bring_job_to_foreground(int)
+// In the stand-in shell: handles every report of its job that has come, taking the terminal back
+// for each stop. False once the job has ended, with `status` its end.
+bool job_goes_on(pid_t job, int& status)
 {
-    ::tcsetpgrp(STDIN_FILENO, shell_job);
-    ::kill(-shell_job, SIGCONT);
+    pid_t reported = 0;
+    while ((reported = ::waitpid(job, &status, WNOHANG | WUNTRACED)) == job) {
+        if (!WIFSTOPPED(status)) {
+            return false;
+        }
+        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    }
+    if (reported < 0) {
+        ::_exit(126);
+    }
+    return true;
 }
 
 // In the child, as a shell with job control: runs the program as a job in a process group of its
 // own, handed the terminal if it is to be in the foreground, and tells the test its process id
-// through `tell`. Takes the terminal back whenever the job stops, gives it back on SIGUSR1, and
-// ends as the job ended.
+// through `tell`. Takes the terminal back whenever the job stops, gives it back on SIGUSR1 (the
+// test's fg), and ends as the job ended.
 [[noreturn]] void lead_job(char* const argv[], bool foreground, int tell)
 {
-    shell_job = ::fork();
-    if (shell_job == 0) {
+    // The job's reports (SIGCHLD) and the fg are blocked and taken in turn, and each fg only after
+    // every report before it: a stop handled after the fg, such as one that the test saw in /proc
+    // before the shell reaped it, would take the terminal back from the job just continued.
+    sigset_t events;
+    sigemptyset(&events);
+    sigaddset(&events, SIGCHLD);
+    sigaddset(&events, SIGUSR1);
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &events, &before);
+    const pid_t job = ::fork();
+    if (job == 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::setpgid(0, 0);
         if (foreground) {
             // Blocked, as a shell does, since the group is not yet in the foreground.
@@ -101,26 +119,24 @@ extern "C" void bring_job_to_foreground(int)
         ::_exit(127);
     }
     ::signal(SIGTTOU, SIG_IGN); // the terminal is taken back from the background
-    struct sigaction fg = {};
-    fg.sa_handler = bring_job_to_foreground;
-    fg.sa_flags = SA_RESTART;
-    ::sigaction(SIGUSR1, &fg, nullptr);
-    if (shell_job < 0 || ::write(tell, &shell_job, sizeof shell_job) != sizeof shell_job) {
+    if (job < 0 || ::write(tell, &job, sizeof job) != sizeof job) {
         ::_exit(126);
     }
     int status = 0;
     for (;;) {
-        if (::waitpid(shell_job, &status, WUNTRACED) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        int event = 0;
+        if (::sigwait(&events, &event) != 0) {
             ::_exit(126);
         }
-        if (!WIFSTOPPED(status)) {
+        if (!job_goes_on(job, status)) {
             break;
         }
-        ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        if (event == SIGUSR1) {
+            ::tcsetpgrp(STDIN_FILENO, job);
+            ::kill(-job, SIGCONT);
+        }
     }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr); // for a signal that ended the job to end it too
     if (WIFSIGNALED(status)) {
         ::signal(WTERMSIG(status), SIG_DFL);
         ::raise(WTERMSIG(status));

@@ -65,7 +65,8 @@ public:
     bool stopped_within(std::chrono::milliseconds limit);
 
     // Continues a stopped program as a shell's fg does (SIGCONT sent alone is its bg) and waits
-    // until it runs in the foreground; false when it does not within `limit`.
+    // until it runs in the foreground; false when it does not within `limit`. A job's shell handles
+    // every stop before the fg, also one that it had not yet seen when the test saw it.
     bool continue_in_foreground(std::chrono::milliseconds limit);
 
     // Closes the master side, as a terminal window that is closed.
