@@ -14,9 +14,11 @@ namespace console {
 
 void prepare()
 {
-    // A reader that has gone makes a write fail with EPIPE, which turns the output off, instead
-    // of killing the process before its key wait.
+    // A reader that has gone makes a write fail with EPIPE, and a write over the file size limit
+    // (ulimit -f) fails with EFBIG, which turns the output off, instead of killing the process
+    // before its key wait.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     open_keyboard();
 }
 

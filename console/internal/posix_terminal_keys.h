@@ -5,17 +5,11 @@
 // as escape sequences of several bytes. The key wait reads a key to its end so that none of its
 // bytes is left for the next program.
 
-#include <cstddef>
-#include <span>
-
 namespace console {
 
 // The code of a key that yields no character (function, cursor and editing keys): above every
 // byte value, so that it is never taken for a character.
 inline constexpr int no_character = 256;
-
-// No key sends more bytes than this; a longer run without an end is cut off as one key.
-inline constexpr std::size_t longest_key = 16;
 
 // How the terminal encodes the characters it sends: one byte each (a code page such as 866), or
 // UTF-8.
@@ -28,10 +22,50 @@ struct KeyReading
     int code; // the key's code when kind is key, else 0
 };
 
-// Judges the bytes read since the last key. `paused` says that nothing more arrived within the
-// pause a terminal never leaves inside a sequence: what has come so far is then one key (a lone
-// Esc, most often), with the code of its first byte.
-KeyReading classify_key(std::span<const unsigned char> bytes, bool paused,
-                        TerminalEncoding encoding);
+// Follows the bytes of one key after another as they arrive, by the grammar of their kind, so
+// that a sequence of any length is read to its end while only its progress is kept.
+class KeyReader
+{
+public:
+    explicit KeyReader(TerminalEncoding encoding) : encoding_(encoding) {}
+
+    // The next byte: the key is incomplete, or it ends with this byte (a key, or one that is
+    // passed over); the next byte then begins a new key.
+    KeyReading take(unsigned char byte);
+
+    // Nothing more arrived within the pause a terminal never leaves inside a sequence: what has
+    // come of the key is then one key (a lone Esc, most often), with the code of its first byte.
+    // Incomplete when no key has begun.
+    KeyReading pause();
+
+private:
+    // The kind of key read so far.
+    enum class Part {
+        none,             // no key begun
+        escape,           // Esc, perhaps Alt with a key
+        control_sequence, // after "ESC ["
+        linux_function,   // after "ESC [ [", the Linux console's F1 to F5
+        ss3,              // after "ESC O"
+        character,        // a UTF-8 character short of its continuation bytes
+    };
+    // How far the parameters match the keypad's centre key, "1 ; digits", or none at all.
+    enum class Centre { no_parameters, one, separator, modifier, other };
+
+    KeyReading begin_character(unsigned char byte);
+    KeyReading in_escape(unsigned char byte);
+    KeyReading in_control_sequence(unsigned char byte);
+    KeyReading in_ss3(unsigned char byte);
+    KeyReading in_character(unsigned char byte);
+    KeyReading end(KeyReading reading);
+
+    TerminalEncoding encoding_;
+    Part part_ = Part::none;
+    unsigned char first_ = 0; // the key's first byte
+    bool alt_ = false;        // a second Esc read: Alt with Esc, or with an escape sequence
+    Centre centre_ = Centre::no_parameters;
+    bool after_intermediate_ = false;
+    unsigned char lead_ = 0;     // a character's first byte, its code
+    int continuations_left_ = 0; // bytes a UTF-8 character still needs
+};
 
 } // namespace console

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace {
 
-using console::classify_key;
+using console::KeyReader;
 using console::KeyReading;
 using console::TerminalEncoding;
 
@@ -26,16 +28,31 @@ constexpr KeyReading::Kind incomplete = KeyReading::incomplete;
 constexpr KeyReading::Kind key = KeyReading::key;
 constexpr KeyReading::Kind skipped = KeyReading::skipped;
 
+// Feeds a row's bytes one at a time: every byte before the last leaves the key incomplete, and
+// the last (or the pause after it) gives the row's reading. Each row goes through the same reader
+// twice, so that a key also reads right after another.
 void expect_rows(std::span<const Row> rows, TerminalEncoding encoding)
 {
     for (const Row& row : rows) {
-        const std::span bytes(reinterpret_cast<const unsigned char*>(row.bytes.data()),
-                              row.bytes.size());
-        const KeyReading reading = classify_key(bytes, row.paused, encoding);
         const std::string shown =
             testing::PrintToString(std::string(row.bytes)) + (row.paused ? " then a pause" : "");
-        EXPECT_EQ(reading.kind, row.kind) << shown;
-        EXPECT_EQ(reading.code, row.code) << shown;
+        KeyReader reader(encoding);
+        for (int round = 0; round < 2; ++round) {
+            KeyReading reading{incomplete, 0};
+            for (std::size_t i = 0; i < row.bytes.size(); ++i) {
+                ASSERT_EQ(reading.kind, incomplete) << shown << ", byte " << i;
+                reading = reader.take(static_cast<unsigned char>(row.bytes[i]));
+            }
+            if (row.paused) {
+                ASSERT_EQ(reading.kind, incomplete) << shown;
+                reading = reader.pause();
+            }
+            EXPECT_EQ(reading.kind, row.kind) << shown;
+            EXPECT_EQ(reading.code, row.code) << shown;
+            if (reading.kind == incomplete) {
+                reader.pause(); // what is left of the key, so that the next round begins afresh
+            }
+        }
     }
 }
 
@@ -93,6 +110,9 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B\x1B[A", false, key, no_character},
     {"\x1B\x1B", false, incomplete, 0},
     {"\x1B\x1B", true, key, 0x1B},
+    {"\x1B\x1Bx", false, key, 'x'},
+    {"\x1B\x03", false, key, 0x03},     // Alt+Ctrl+C
+    {"\x1B\x1B\x1B", false, key, 0x1B}, // a third Esc belongs to no key: held, Esc still ends
     // A sequence cut short by the pause is still one key.
     {"\x1B[1;", true, key, 0x1B},
     {"\x1B[2$", true, key, 0x1B},
@@ -109,19 +129,45 @@ constexpr Row rows_in_either_encoding[] = {
     {"\x1B[1;5$E", false, key, no_character},
     {"\x1B[ E", false, key, no_character},
     {"\x1B[1;5G", false, key, no_character},
-    // No key is longer than 16 bytes: a run of parameters ends there.
-    {"\x1B["
-     "1111111111111",
-     false, incomplete, 0},
-    {"\x1B["
-     "11111111111111",
-     false, key, 0x1B},
+    // The centre key in every digit of its modifier, and only with digits there.
+    {"\x1B[1;10E", false, skipped, 0},
+    {"\x1B[1;9E", false, skipped, 0},
+    {"\x1B[1;:E", false, key, no_character},
+    {"\x1B[0;5E", false, key, no_character},
+    {"\x1B[123E", false, key, no_character},
+    {"\x1B[1<5E", false, key, no_character},
+    {"\x1B[1;;5E", false, key, no_character},
+    {"\x1B[11;5E", false, key, no_character},
+    // The bytes that end a sequence, at their edges.
+    {"\x1BO/", false, key, no_character},
+    {"\x1BO0", false, incomplete, 0},
+    {"\x1BO?", false, incomplete, 0},
+    {"\x1B[\x1F", false, key, no_character},
+    {"\x1B[ 0", false, key, no_character},
+    {"\x1B[ ?", false, key, no_character},
+    {"\x1B[/", false, incomplete, 0},
+    {"\x1B[1/~", false, key, no_character},
+    {"\x1B[1[", false, key, no_character}, // only right after "ESC [" does "[" begin more
+    // A sequence of any length is read to its end, and the pause still ends one cut short.
+    {"\x1B[1089::1092;5:1;1092u", false, key, no_character}, // a key in kitty's protocol
+    {"\x1BO11111111111111111111P", false, key, no_character},
+    {"\x1B[1;55555555555E", false, skipped, 0},
+    {"\x1B[1;5555555555555555555555", false, incomplete, 0},
+    {"\x1B[1;5555555555555555555555", true, key, 0x1B},
+    {"\x1BO11111111111111111111", true, key, 0x1B},
 };
 
 TEST(TerminalKeys, SequencesMakeOneKeyEach)
 {
     expect_rows(rows_in_either_encoding, TerminalEncoding::single_byte);
     expect_rows(rows_in_either_encoding, TerminalEncoding::utf8);
+}
+
+TEST(TerminalKeys, AControlSequenceOfTenThousandBytesIsOneKey)
+{
+    const std::string sequence = "\x1B[" + std::string(9997, '1') + "~";
+    const Row rows[] = {{sequence, false, key, no_character}};
+    expect_rows(rows, TerminalEncoding::utf8);
 }
 
 // A terminal in a code page such as 866 sends every letter as one byte.

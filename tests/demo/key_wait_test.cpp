@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,10 +36,11 @@ constexpr auto still_waiting = 300ms; // long enough to see that a key did not e
 // says with IUTF8, or one byte of a code page.
 enum class Encoding { utf8, single_byte };
 
-// A new terminal, with settings of its own (VMIN 4, VTIME 2, no ECHOCTL) that a restore to some
-// standard mode would lose.
-termios own_settings(termios mode, Encoding encoding)
+// A new terminal, with settings of its own (VMIN 4, VTIME 2, no ECHOCTL, and `input_flags`) that
+// a restore to some standard mode would lose.
+termios own_settings(termios mode, Encoding encoding, tcflag_t input_flags)
 {
+    mode.c_iflag |= input_flags;
     mode.c_cc[VMIN] = 4;
     mode.c_cc[VTIME] = 2;
     mode.c_lflag &= ~tcflag_t{ECHOCTL};
@@ -49,7 +54,8 @@ termios own_settings(termios mode, Encoding encoding)
 
 struct Terminal : PseudoTerminal
 {
-    explicit Terminal(Encoding encoding = Encoding::utf8) : before(own_settings(mode(), encoding))
+    explicit Terminal(Encoding encoding = Encoding::utf8, tcflag_t input_flags = 0)
+        : before(own_settings(mode(), encoding, input_flags))
     {
         set_mode(before);
     }
@@ -161,6 +167,73 @@ TEST(KeyWait, OnATerminalInACodePageEachByteIsAKey)
     EXPECT_EQ(terminal.shown_after(closing), "");
 }
 
+// Bytes that arrive as one burst, typed quickly or pasted: a key ends where its grammar ends it,
+// whatever its length, and what follows is the shell's. Each burst ends with "a", which is left
+// behind when the bytes before it made a key that ended the wait, and ends the wait itself when
+// they made a key that is passed over.
+struct Burst
+{
+    const char* name;
+    std::string bytes;
+    std::string left_for_the_shell;
+};
+
+const Burst bursts[] = {
+    {"ESC O and a byte outside the parameters", "\x1BO/a", "a"},
+    {"a control byte after ESC [",
+     "\x1B[\x1F"
+     "a",
+     "a"},
+    {"a parameter after an intermediate", "\x1B[ 0a", "a"},
+    {"the centre key with a two-digit modifier", "\x1B[1;10Ea", ""},
+    {"the centre key with Alt and Ctrl", "\x1B[1;9Ea", ""},
+    {"the centre key's form with a colon", "\x1B[1;:Ea", "a"},
+    {"the centre key's form with another first parameter", "\x1B[123Ea", "a"},
+    {"the centre key's form with a private parameter", "\x1B[1<5Ea", "a"},
+    {"the centre key's form with two separators", "\x1B[1;;5Ea", "a"},
+    {"a long centre key", "\x1B[1;55555555555Ea", ""},
+    {"a key in kitty's protocol", "\x1B[1089::1092;5:1;1092ua", "a"},
+    {"SS3 with 20 parameter bytes", "\x1BO" + std::string(20, '1') + "Pa", "a"},
+    {"a control sequence of 10,000 bytes", "\x1B[" + std::string(9997, '1') + "~a", "a"},
+};
+
+TEST(KeyWait, AKeyInABurstEndsWhereItsGrammarEndsIt)
+{
+    for (const Burst& burst : bursts) {
+        SCOPED_TRACE(burst.name);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        terminal.type(burst.bytes);
+        expect_normal_end(terminal, burst.left_for_the_shell);
+    }
+}
+
+// Input translations that would drop or change a key's bytes are off during the wait.
+struct Translation
+{
+    const char* name;
+    tcflag_t flag;
+    Encoding encoding;
+    std::string key;
+};
+
+const Translation translations[] = {
+    {"IGNCR, which drops Enter", IGNCR, Encoding::utf8, "\r"},
+    {"ISTRIP, which breaks a UTF-8 letter in two", ISTRIP, Encoding::utf8, "\xD0\xB4"},
+    {"PARMRK, which doubles the byte 0xFF", PARMRK, Encoding::single_byte, "\xFF"},
+};
+
+TEST(KeyWait, InputTranslationsOfTheTerminalDoNotChangeTheKey)
+{
+    for (const Translation& translation : translations) {
+        SCOPED_TRACE(translation.name);
+        Terminal terminal(translation.encoding, translation.flag);
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        terminal.type(translation.key);
+        expect_normal_end(terminal);
+    }
+}
+
 TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
 {
     Terminal terminal;
@@ -169,9 +242,48 @@ TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
     terminal.type("\x1BOE");    // xterm with an application keypad
     terminal.type("\x1B[G");    // the Linux console
     terminal.type("\x1B[1;5E"); // xterm, with Ctrl held
+    ASSERT_TRUE(terminal.input_read_within(limit));
     EXPECT_FALSE(terminal.ends_within(still_waiting));
     terminal.type("x");
     expect_normal_end(terminal);
+}
+
+TEST(KeyWait, SignalsDoNotHoldBackALoneEsc)
+{
+    // The pause that tells a lone Esc from a sequence is measured from the Esc: a continue
+    // (SIGCONT) every 30 ms, each of which interrupts the wait, does not make it begin anew.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    terminal.type("\x1B");
+    const auto signals_end = std::chrono::steady_clock::now() + 2s;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < signals_end) {
+        terminal.send_signal(SIGCONT);
+        ended = terminal.ends_within(30ms);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(terminal.exit_status(), 0);
+    expect_mode(terminal.mode(), terminal.before);
+}
+
+TEST(KeyWait, ASequenceWithAShortGapInsideIsStillOneKey)
+{
+    // Over a slow link the bytes of one key may come some milliseconds apart, well within the
+    // pause: they still make one key and leave nothing for the shell. A try whose gap the loaded
+    // machine stretched towards the pause shows nothing, and is made again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        const auto first_part = std::chrono::steady_clock::now();
+        terminal.type("\x1B[");
+        std::this_thread::sleep_for(10ms);
+        terminal.type("A");
+        if (std::chrono::steady_clock::now() - first_part < 50ms) {
+            expect_normal_end(terminal);
+            return;
+        }
+    }
+    FAIL() << "no try typed the two parts within 50 ms";
 }
 
 TEST(KeyWait, AKeyTypedAheadEndsTheWaitAtOnce)
@@ -188,6 +300,8 @@ TEST(KeyWait, TheRestOfTheDimensionLineDoesNotEndTheWait)
     ASSERT_TRUE(terminal.shows(radius_prompt, limit));
     terminal.type("2.5 4 7\n");
     ASSERT_TRUE(terminal.shows(closing, limit));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    ASSERT_TRUE(terminal.input_read_within(limit));
     EXPECT_FALSE(terminal.ends_within(still_waiting));
     terminal.type("x");
     expect_normal_end(terminal);
@@ -205,6 +319,22 @@ TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
     expect_normal_end(terminal);
 }
 
+TEST(KeyWait, OutputOverTheFileSizeLimitStillLeavesTheWait)
+{
+    // Standard output is a file that may not grow (ulimit -f 0): each write fails, and none may
+    // end the process (SIGXFSZ) before its wait.
+    const std::string file =
+        testing::TempDir() + "key_wait_file_size_limit_" + std::to_string(::getpid());
+    Terminal terminal;
+    terminal.start(through_shell(("ulimit -f 0; exec \"$0\" \"$@\" >'" + file + "'").c_str()));
+    terminal.type("2.5\n4\n");
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    terminal.type("x");
+    expect_normal_end(terminal);
+    EXPECT_TRUE(std::filesystem::is_empty(file));
+    std::filesystem::remove(file);
+}
+
 TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 {
     // Without standard input the reads fail at once and the run goes on to the wait untyped.
@@ -218,7 +348,15 @@ TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM}) {
+    // A few of the usual ones, and those that a list of the usual ones forgets: real-time signals
+    // up to the last but two, the last that qemu's user-mode emulation, which runs the ARM build's
+    // tests, can send.
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGUSR1,      SIGALRM,
+                                SIGIO,   SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(signal);
         Terminal terminal;
         ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
@@ -302,6 +440,104 @@ TEST(KeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
     expect_key_ends_the_run_unechoed(terminal);
 }
 
+// The mode a shell such as bash holds while it reads its next command: its own line editing, no
+// echo by the terminal.
+termios shell_reading(termios mode)
+{
+    mode.c_lflag &= ~tcflag_t{ICANON | ECHO};
+    mode.c_cc[VMIN] = 1;
+    return mode;
+}
+
+// The program with its dimensions from a file and its output to another, as a job started in the
+// background reaches its wait.
+std::vector<std::string> started_in_the_background()
+{
+    return through_shell("exec \"$0\" \"$@\" </dev/null >/dev/null");
+}
+
+TEST(KeyWait, AJobStartedInTheBackgroundWaitsForTheForeground)
+{
+    // As "figures-demo < in.txt > /dev/null &", then fg: the wait's change of the mode stops the
+    // job until the fg, and the mode it restores is the one the shell gives it there, not the
+    // shell's own while it read the fg.
+    Terminal terminal;
+    const termios shell_mode = shell_reading(terminal.before);
+    terminal.set_mode(shell_mode);
+    terminal.start(started_in_the_background(), Session::background_job);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    expect_mode(terminal.mode(), shell_mode);
+    terminal.set_mode(terminal.before);
+    ASSERT_TRUE(terminal.continue_in_foreground(limit));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
+// How a job comes to be in the background during its wait.
+struct Background
+{
+    const char* name;
+    bool started_there;
+};
+
+const Background backgrounds[] = {
+    {"stopped and continued there (kill -TSTP, then bg)", false},
+    {"started there", true},
+};
+
+TEST(KeyWait, ASignalThatEndsAJobInTheBackgroundLeavesTheShellsModeAlone)
+{
+    for (const Background& background : backgrounds) {
+        SCOPED_TRACE(background.name);
+        Terminal terminal;
+        if (background.started_there) {
+            terminal.start(started_in_the_background(), Session::background_job);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal, Session::foreground_job));
+            terminal.send_signal(SIGTSTP);
+            ASSERT_TRUE(terminal.stopped_within(limit));
+            terminal.send_signal(SIGCONT); // its read of the terminal stops it again (SIGTTIN)
+        }
+        ASSERT_TRUE(terminal.stopped_within(limit));
+        const termios shell_mode = shell_reading(terminal.before);
+        terminal.set_mode(shell_mode);
+        // As kill %1: the signal, then a continue, so that a stopped job takes it.
+        terminal.send_signal(SIGTERM);
+        terminal.send_signal(SIGCONT);
+        ASSERT_TRUE(terminal.ends_within(limit));
+        EXPECT_EQ(terminal.signal(), SIGTERM);
+        expect_mode(terminal.mode(), shell_mode);
+    }
+}
+
+TEST(KeyWait, AContinueRightAfterAStopIsNotLost)
+{
+    // Each pair a stop and, some microseconds later, a continue: however the two meet the stop's
+    // handling, the job goes on. Its shell is held meanwhile, so that it does not take the
+    // terminal at a stop and the job stays in the foreground.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal, Session::foreground_job));
+    terminal.signal_shell(SIGSTOP);
+    for (int pair = 0; pair < 100; ++pair) {
+        SCOPED_TRACE(pair);
+        terminal.send_signal(SIGTSTP);
+        const auto gap = std::chrono::steady_clock::now() + std::chrono::microseconds(pair);
+        while (std::chrono::steady_clock::now() < gap) {
+        }
+        terminal.send_signal(SIGCONT);
+        std::this_thread::sleep_for(1ms); // for the stop's handling to end
+        const auto running_by = std::chrono::steady_clock::now() + limit;
+        while (terminal.program_stopped() && std::chrono::steady_clock::now() < running_by) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_FALSE(terminal.program_stopped());
+    }
+    terminal.signal_shell(SIGCONT);
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    expect_key_ends_the_run_unechoed(terminal);
+}
+
 // SIGTSTP where it stops nothing: the wait goes on in its own mode.
 struct NoStop
 {
@@ -333,10 +569,10 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
     }
 }
 
-TEST(KeyWait, AReadOfTheTerminalThatFailsEndsTheWait)
+TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
 {
-    // A background job that ignores SIGTTIN gets EIO for each read of its terminal, those of the
-    // dimensions and the wait's alike; with SIGTTOU ignored it may set the wait's mode.
+    // A background job that ignores SIGTTIN and SIGTTOU gets EIO for its reads of the dimensions,
+    // and its wait, which nothing stops until a fg, returns at once: the terminal is the shell's.
     Terminal terminal;
     std::signal(SIGTTIN, SIG_IGN);
     std::signal(SIGTTOU, SIG_IGN);

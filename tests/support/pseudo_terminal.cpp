@@ -264,6 +264,13 @@ void PseudoTerminal::send_signal(int signal) const
     ::kill(program_, signal);
 }
 
+void PseudoTerminal::signal_shell(int signal) const
+{
+    if (program_ != child_) {
+        ::kill(child_, signal);
+    }
+}
+
 bool PseudoTerminal::program_stopped() const
 {
     // The state is the field after the command's name, which ends with the last ')'.
@@ -317,6 +324,18 @@ void PseudoTerminal::set_mode(const termios& mode) const
 bool PseudoTerminal::line_input_off_within(milliseconds limit)
 {
     return within(limit, [this] { return (mode().c_lflag & ICANON) == 0; });
+}
+
+bool PseudoTerminal::input_read_within(milliseconds limit)
+{
+    return within(limit, [this] {
+        // poll first: it hands the bytes still on their way from the master side to the queue
+        // that FIONREAD counts.
+        pollfd queued{slave_, POLLIN, 0};
+        ::poll(&queued, 1, 0);
+        int count = 0;
+        return ::ioctl(slave_, FIONREAD, &count) == 0 && count == 0;
+    });
 }
 
 std::string PseudoTerminal::unread_input()

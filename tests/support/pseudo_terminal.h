@@ -54,7 +54,11 @@ public:
     int exit_status() const { return exit_status_; } // of a normal exit, or -1
     int signal() const { return signal_; }           // that ended the program, or 0
 
-    void send_signal(int signal) const; // to the program, not to a shell before it
+    void send_signal(int signal) const;  // to the program, not to a shell before it
+    void signal_shell(int signal) const; // to a job's shell: SIGSTOP holds it, SIGCONT lets it go
+
+    // Whether the program is stopped now, whoever has the terminal.
+    bool program_stopped() const;
 
     // Waits until the program is stopped (and a job's shell has the terminal); false when it is
     // not within `limit`.
@@ -76,6 +80,10 @@ public:
     // false when it was not within `limit`.
     bool line_input_off_within(std::chrono::milliseconds limit);
 
+    // Waits until everything typed has been read from the terminal: its input queue is empty;
+    // false when it was not within `limit`.
+    bool input_read_within(std::chrono::milliseconds limit);
+
     // Takes what is still queued on the terminal for a reader, such as a shell after the program.
     std::string unread_input();
 
@@ -83,7 +91,6 @@ private:
     void read_screen(std::chrono::milliseconds limit);
     // Reads the screen until `condition` holds; false when it does not within `limit`.
     bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
-    bool program_stopped() const;
     bool program_has_terminal() const; // its process group is in the terminal's foreground
 
     int master_ = -1;
