@@ -7,6 +7,10 @@
 
 #include <stdexcept>
 
+#ifdef __unix__
+#include <csignal>
+#endif
+
 namespace test_support {
 
 namespace {
@@ -34,6 +38,14 @@ void set_program_command(std::vector<std::string> command)
 
 int main(int argc, char** argv)
 {
+#ifdef __unix__
+    // Started in the background of a script, the tests inherit SIGINT and SIGQUIT ignored; they
+    // start the program as an interactive shell would, from every signal's default handling.
+    // Only an ignored signal survives an exec; SIGKILL and SIGSTOP refuse and stay as they are.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        std::signal(signal, SIG_DFL);
+    }
+#endif
     testing::InitGoogleTest(&argc, argv);
     test_support::set_program_command({argv + 1, argv + argc});
     return RUN_ALL_TESTS();
