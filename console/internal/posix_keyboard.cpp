@@ -36,6 +36,7 @@ int keyboard = -1; // the controlling terminal, or -1 without one
 enum Stage : int {
     untouched, // the terminal's mode is its own
     waiting,   // the wait's mode is set, or being set: saved_mode and key_mode hold
+    stopping,  // a stop is being taken: the mode from before is set, the wait's waits for its end
     restoring, // the mode from before is being given back
 };
 std::atomic<int> stage{untouched};
@@ -99,9 +100,13 @@ void set_stop_blocked(int how)
 // one): then the wait just goes on.
 void take_stop()
 {
+    // The wait's mode only once stops are blocked again: a continue's handler that set it while
+    // they are not would leave it to a second stop that comes before they are.
+    stage = stopping;
     restore_mode_in_foreground();
     set_stop_blocked(SIG_UNBLOCK);
     set_stop_blocked(SIG_BLOCK);
+    stage = waiting;
     set_key_mode_in_foreground();
 }
 
