@@ -85,11 +85,18 @@ extern "C" void restore_mode_and_end(int signal)
     ::raise(signal);
 }
 
-void set_stop_blocked(int how)
+// The set of the stop signal alone, as sigprocmask and signalfd take it.
+sigset_t stop_signal()
 {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
+    return stop;
+}
+
+void set_stop_blocked(int how)
+{
+    const sigset_t stop = stop_signal();
     ::sigprocmask(how, &stop, nullptr);
 }
 
@@ -198,9 +205,7 @@ public:
     StopsWaitForTheMode()
     {
         struct sigaction handling = {};
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
+        const sigset_t stop = stop_signal();
         ::sigprocmask(SIG_BLOCK, &stop, &previous_mask_);
         if (::sigaction(SIGTSTP, nullptr, &handling) == 0 && handling.sa_handler == SIG_DFL &&
             sigismember(&previous_mask_, SIGTSTP) == 0) {
