@@ -2,7 +2,7 @@
 // virtual-key codes and state bits are the documented Windows values, written out by hand.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keyPress } from './keys.mjs';
+import { keyPress } from '../../web/keys.mjs';
 
 const event = (key, code, modifiers = {}) =>
   ({ key, code, ctrlKey: false, altKey: false, shiftKey: false, ...modifiers });
