@@ -25,6 +25,7 @@ const terminal = new Terminal({
   theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
 });
 terminal.open(document.getElementById('terminal'));
+window.terminal = terminal; // for the page's tests, which read the screen from its buffer
 terminal.focus();
 
 const status = document.getElementById('status');

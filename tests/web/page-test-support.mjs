@@ -1,6 +1,6 @@
 // The page tests that every browser runs, over what both drivers (playwright-core for Chromium,
 // puppeteer-core for Firefox) offer alike: page.evaluate, page.waitForFunction, page.keyboard,
-// page.click and page.goto. The terminal's text is read where a screen reader reads it.
+// page.click and page.goto. The terminal's text is read from its buffer.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { after, before, test } from 'node:test';
@@ -44,52 +44,47 @@ export function serveSite() {
   return () => origin;
 }
 
-// The screen's lines without the blanks at their ends and without the empty rows below the text.
-export async function screen(page) {
-  const rows = await page.evaluate(() => [
-    ...document.querySelectorAll('.xterm-accessibility-tree [role=listitem]'),
-  ].map((row) => row.textContent));
-  const lines = rows.map((row) => row.replace(/[\s\u00a0]+$/, ''));
-  while (lines.length > 0 && lines.at(-1) === '') {
-    lines.pop();
-  }
-  return lines;
-}
-
-// Waits until the screen shows `lines`, and fails with what it shows otherwise.
-export async function expectScreen(page, lines, message) {
+// Asks the page for `probe(argument)` every 50 ms until `done` holds for its answer, for at most
+// 10 seconds; the last answer.
+async function poll(page, probe, done, argument) {
   const deadline = Date.now() + 10000;
-  let shown;
-  while (Date.now() < deadline) {
-    shown = await screen(page);
-    if (JSON.stringify(shown) === JSON.stringify(lines)) {
-      return;
+  for (;;) {
+    const answer = await page.evaluate(probe, argument);
+    if (done(answer) || Date.now() > deadline) {
+      return answer;
     }
     await pause(50);
   }
-  assert.deepEqual(shown, lines, message);
 }
 
-// The screen shows `lines` once the terminal has shown all that was written before: its text for
-// screen readers follows the screen at most once a second.
-export async function expectSettledScreen(page, lines, message) {
-  await pause(1500);
-  await expectScreen(page, lines, message);
+// The terminal's lines, from its buffer once everything written to it is shown, without the blanks
+// at their ends and without the empty lines below the text.
+const terminalLines = () => new Promise((resolve) => window.terminal.write('', () => {
+  const buffer = window.terminal.buffer.active;
+  const lines = Array.from({ length: buffer.length },
+                           (_, y) => buffer.getLine(y).translateToString().trimEnd());
+  while (lines.length > 0 && lines.at(-1) === '') {
+    lines.pop();
+  }
+  resolve(lines);
+}));
+
+export const screen = (page) => page.evaluate(terminalLines);
+
+// Waits until the browser has painted what the page shows now: the terminal draws at the next frame.
+export const painted = (page) => page.evaluate(
+  () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// Waits until the screen shows `lines`, and fails with what it shows otherwise.
+export async function expectScreen(page, lines, message) {
+  const same = (shown) => JSON.stringify(shown) === JSON.stringify(lines);
+  assert.deepEqual(await poll(page, terminalLines, same), lines, message);
 }
 
 const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
-// Waits until the page's `condition` holds, for at most 10 seconds; whether it does.
-async function until(page, condition) {
-  const deadline = Date.now() + 10000;
-  while (Date.now() < deadline) {
-    if (await page.evaluate(condition)) {
-      return true;
-    }
-    await pause(50);
-  }
-  return false;
-}
+// Waits until the page's `condition` holds; whether it does.
+const until = (page, condition, argument) => poll(page, condition, Boolean, argument);
 
 export async function expectStatus(page, text) {
   await until(page, () => document.getElementById('status').textContent !== '');
@@ -137,12 +132,13 @@ export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'Caps
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
     if (shot) {
+      await painted(page);
       await page.screenshot({ path: shot });
     }
     assert.equal(await statusText(page), '');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
-    await expectSettledScreen(page, session); // the key is not echoed
+    assert.deepEqual(await screen(page), session); // the key is not echoed
     await page.close();
   });
 
@@ -190,7 +186,7 @@ export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'Caps
       await expectStillWaiting(page);
       await press(page, key, modifier);
       await expectStatus(page, ended(0));
-      await expectSettledScreen(page, session, name); // the key is not echoed
+      assert.deepEqual(await screen(page), session, name); // the key is not echoed
       await page.click('#again');
       await expectScreen(page, waiting_for_radius, name); // a fresh run
       assert.equal(await statusText(page), '');

@@ -4,9 +4,10 @@
 import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import {
-  ended, expectScreen, expectSettledScreen, expectStatus, pageTests, serveSite, session, site,
+  ended, expectScreen, expectStatus, pageTests, screen, serveSite, session, site,
   terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
@@ -44,7 +45,7 @@ test('keys typed while the module loads are kept, in order, for the reads and th
   await page.keyboard.press('KeyX'); // after the height's Enter: it ends the wait at once
   release();
   await expectStatus(page, ended(0));
-  await expectSettledScreen(page, session);
+  assert.deepEqual(await screen(page), session);
   await page.close();
 });
 
