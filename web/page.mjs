@@ -6,31 +6,71 @@ import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 
 const columns = 80;
 const rows = 25;
+const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
 
-// Fetched and compiled once, while the terminal already takes keys.
-const module = fetch('figures-demo.wasm')
-  .then((response) => {
-    if (!response.ok) {
-      throw new Error(`figures-demo.wasm: ${response.status} ${response.statusText}`);
-    }
-    return response.arrayBuffer();
-  })
-  .then((bytes) => WebAssembly.compile(bytes));
+// The module's bytes: in the one file, as base64 inside it; otherwise fetched from beside the page.
+async function moduleBytes() {
+  const embedded = document.getElementById('figures-demo-wasm');
+  if (embedded) {
+    return Uint8Array.from(atob(embedded.textContent.trim()), (c) => c.charCodeAt(0));
+  }
+  const response = await fetch('figures-demo.wasm');
+  if (!response.ok) {
+    throw new Error(`figures-demo.wasm: ${response.status} ${response.statusText}`);
+  }
+  return response.arrayBuffer();
+}
 
+// Fetched and compiled once, while xterm.js loads and then while the terminal takes keys.
+const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
+
+// xterm.js loads beside this script, in either order.
+if (!window.Terminal) {
+  await new Promise((resolve, reject) => {
+    const script = document.getElementById('xterm-js');
+    script.addEventListener('load', resolve);
+    script.addEventListener('error', () => reject(new Error('xterm.js did not load')));
+  });
+}
+
+const box = document.getElementById('terminal');
 const terminal = new Terminal({
   cols: columns,
   rows,
-  screenReaderMode: true, // the screen's text as rows of the page, for screen readers
+  fontSize: largest_font,
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, monospace',
   theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
 });
-terminal.open(document.getElementById('terminal'));
+terminal.open(box);
+document.body.classList.add('terminal-open');
 window.terminal = terminal; // for the page's tests, which read the screen from its buffer
-terminal.focus();
+
+// The font at which the terminal fits its box beside the scroll bar, all 80 columns and 25 rows.
+function fit() {
+  const screen = terminal.element.querySelector('.xterm-screen');
+  const viewport = terminal.element.querySelector('.xterm-viewport');
+  const bar = viewport.offsetWidth - viewport.clientWidth;
+  const width = box.clientWidth - 8 - bar; // within the box's padding
+  const height = box.clientHeight - 8;
+  let size = terminal.options.fontSize;
+  const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
+  size = Math.min(largest_font, Math.floor(size * scale * 4) / 4);
+  for (; size > 4; size -= 0.25) {
+    terminal.options.fontSize = size;
+    if (screen.offsetWidth <= width && screen.offsetHeight <= height) {
+      break;
+    }
+  }
+}
+fit();
+new ResizeObserver(fit).observe(box);
 
 const status = document.getElementById('status');
 const again = document.getElementById('again');
+const source = document.querySelector('.source');
+const transcript = document.getElementById('transcript');
 let terminalConsole = new TerminalConsole(terminal);
+let running = false;
 
 // Every key press on the terminal goes to the console's input buffer, none to the terminal's own
 // handling or to the browser.
@@ -42,35 +82,106 @@ terminal.attachCustomKeyEventHandler((event) => {
   return false;
 });
 
+// Ctrl+. leaves the terminal for the source, the next stop of Tab: the console has no use for it
+// (no character and no code in its key table, so that the key wait skips it). Once the run has
+// ended, no key reaches the terminal, and Tab goes on as everywhere on the page.
+const leaves = (event) => event.ctrlKey && !event.altKey && (event.key === '.' || event.code === 'Period');
+for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input', 'paste']) {
+  box.addEventListener(type, (event) => {
+    if (type === 'keydown' && leaves(event)) {
+      event.preventDefault();
+      event.stopPropagation();
+      source.focus();
+    } else if (!running) {
+      event.stopPropagation();
+    }
+  }, true);
+}
+
+// Whether the keys reach the terminal, for the note that says how to give it the keyboard.
+box.addEventListener('focusin', () => document.body.classList.add('terminal-focused'));
+box.addEventListener('focusout', () => document.body.classList.remove('terminal-focused'));
+// A tap focuses the terminal within the touch's own handling, which opens the on-screen keyboard.
+box.addEventListener('touchend', () => terminal.focus());
+
+// What a screen reader announces: each line of the program's output once, as it completes, and
+// the line that is still open (a prompt) as soon as the program waits for input.
+const decoder = new TextDecoder('ibm866');
+let open = ''; // the text of the line not yet ended
+let announced = 0; // how much of it the transcript has
+function announce(text) {
+  if (/\S/.test(text)) {
+    const line = document.createElement('p');
+    line.textContent = text.trim();
+    transcript.append(line);
+  }
+}
+function hear(bytes) {
+  const lines = (open + decoder.decode(bytes, { stream: true }).replaceAll('\r', '')).split('\n');
+  open = lines.pop();
+  for (const line of lines) {
+    announce(line.slice(announced));
+    announced = 0;
+  }
+}
+function announceOpenLine() {
+  announce(open.slice(announced));
+  announced = open.length;
+}
+
+// Keys typed before the terminal existed, in order, and from now on the terminal's own.
+document.removeEventListener('keydown', window.keepEarlyKey);
+for (const event of window.earlyKeys) {
+  terminalConsole.press(keyPress(event));
+}
+if (document.activeElement === document.body) {
+  terminal.focus();
+}
+
 async function run() {
   status.textContent = '';
   again.hidden = true;
+  running = true;
+  document.body.classList.add('running');
   try {
     const code = await runModule(await module, {
-      readInput: (size) => terminalConsole.readInput(size),
-      writeOutput: (bytes) => terminalConsole.writeOutput(bytes),
-      writeError: (bytes) => terminalConsole.writeOutput(bytes), // the console shows both streams
-      nextKeyPress: () => terminalConsole.nextKeyPress(),
+      readInput: (size) => {
+        announceOpenLine();
+        return terminalConsole.readInput(size);
+      },
+      writeOutput: (bytes) => {
+        hear(bytes);
+        return terminalConsole.writeOutput(bytes);
+      },
+      writeError: (bytes) => {
+        hear(bytes);
+        return terminalConsole.writeOutput(bytes); // the console shows both streams
+      },
+      nextKeyPress: () => {
+        announceOpenLine();
+        return terminalConsole.nextKeyPress();
+      },
     });
     status.textContent = `The program ended with status ${code}`;
   } catch (error) {
     status.textContent = error instanceof Interrupted ? 'The program was ended by Ctrl+C'
                                                       : `The program failed: ${error}`;
   }
+  announceOpenLine();
+  running = false;
+  document.body.classList.remove('running');
   again.hidden = false;
+  again.focus();
 }
 
 again.addEventListener('click', () => {
   terminal.reset();
   terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
+  transcript.replaceChildren();
+  open = '';
+  announced = 0;
   terminal.focus();
   run();
 });
-
-for (const code of document.querySelectorAll('code[data-source]')) {
-  fetch(`source/${code.dataset.source}`)
-    .then((response) => response.text())
-    .then((text) => (code.textContent = text));
-}
 
 run();

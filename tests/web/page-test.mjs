@@ -21,7 +21,8 @@ before(async () => {
 after(() => browser?.close());
 
 // A page whose terminal has the keyboard; with `hold`, the module's download waits for it to
-// settle; with `module`, the page gets that module in place of the program's.
+// settle; with `module`, the page gets that module in place of the program's, and may have ended
+// its run before the terminal is found focused.
 async function open({ hold, module } = {}) {
   const page = await browser.newPage();
   if (hold || module) {
@@ -32,7 +33,9 @@ async function open({ hold, module } = {}) {
     });
   }
   await page.goto(`${origin()}/`);
-  await terminalFocused(page);
+  if (!module) {
+    await terminalFocused(page);
+  }
   return page;
 }
 

@@ -1,0 +1,77 @@
+// Writes the page from index.html in two forms: OUT/index.html, with its styles and the lesson's
+// source in it and its scripts beside it, preloaded together; and OUT/figures-demo.html, the whole
+// page in one file (scripts, styles, source, and the module as base64), which runs from a disk.
+// Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR XTERM_DIR
+import { readFileSync, writeFileSync } from 'node:fs';
+
+const [out, web, project, xterm] = process.argv.slice(2);
+const read = (path) => readFileSync(path, 'utf8');
+const files = { 'page.css': `${web}/page.css`, 'xterm.css': `${xterm}/css/xterm.css` };
+const lesson = ['figures/figures.h', 'figures/figures.cpp', 'demo/run.cpp'];
+
+// Text that stands inside a script or style element as it is, or an error if it cannot.
+function raw(text, name) {
+  if (/<\/(script|style)|<!--/i.test(text)) {
+    throw new Error(`${name} would end its element early`);
+  }
+  return text;
+}
+const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+
+// The page's modules that page.mjs imports, each after the ones it imports; each with its code.
+function moduleGraph(name, graph = new Map()) {
+  if (!graph.has(name)) {
+    const code = read(`${web}/${name}`);
+    graph.set(name, null); // visited
+    for (const [, , imported] of code.matchAll(/^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm)) {
+      moduleGraph(imported, graph);
+    }
+    graph.delete(name);
+    graph.set(name, code); // after what it imports
+  }
+  return graph;
+}
+
+// The modules as one module: each in a function of its own, its exports in `bundled`.
+function bundle(graph) {
+  const parts = ['const bundled = {};'];
+  for (const [name, code] of graph) {
+    const exported = [];
+    const body = code
+      .replace(/^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm,
+               (_, names, from) => `const {${names.replaceAll(' as ', ': ')}} = bundled['${from}'];`)
+      .replace(/^export (?=(?:async function|function|class|const|let) (\w+))/gm, (_, exportedName) => {
+        exported.push(exportedName);
+        return '';
+      });
+    if (/^(import|export)\b/m.test(body)) {
+      throw new Error(`${name}: an import or export that the one file cannot take`);
+    }
+    parts.push(`bundled['${name}'] = await (async () => {\n${body}\nreturn { ${exported.join(', ')} };\n})();`);
+  }
+  return parts.join('\n');
+}
+
+const graph = moduleGraph('page.mjs');
+let page = read(`${web}/index.html`)
+  .replace(/<link rel="stylesheet" href="([\w.-]+)">/g,
+           (_, name) => `<style>\n${raw(read(files[name]), name)}</style>`)
+  .replace(/<code data-source="([\w/.-]+)"><\/code>/g, (tag, path) => {
+    if (!lesson.includes(path)) {
+      throw new Error(`${path} is not the lesson's source`);
+    }
+    return tag.replace('><', `>${escaped(read(`${project}/${path}`))}<`);
+  });
+
+const moduleScript = /<script type="module" src="page\.mjs"[^>]*><\/script>/;
+const preloads = [...graph.keys()].map((name) => `<link rel="modulepreload" href="${name}">`);
+writeFileSync(`${out}/index.html`, page.replace(moduleScript, (tag) => `${preloads.join('\n')}\n${tag}`));
+
+const wasm = readFileSync(`${out}/figures-demo.wasm`).toString('base64');
+page = page
+  .replace(/<link rel="preload" href="figures-demo.wasm"[^>]*>\n/, '')
+  .replace(/<script src="xterm.js"[^>]*><\/script>/,
+           () => `<script>\n${raw(read(`${xterm}/lib/xterm.js`), 'xterm.js')}\n</script>`)
+  .replace(moduleScript, () => `<script type="application/octet-stream" id="figures-demo-wasm">${wasm}</script>\n` +
+                               `<script type="module">\n${raw(bundle(graph), 'the modules')}\n</script>`);
+writeFileSync(`${out}/figures-demo.html`, page);
