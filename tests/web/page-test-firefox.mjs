@@ -15,9 +15,12 @@ before(async () => {
 });
 after(() => browser?.close());
 
-async function open() {
+async function open({ url = `${origin()}/`, viewport } = {}) {
   const page = await browser.newPage();
-  await page.goto(`${origin()}/`);
+  if (viewport) {
+    await page.setViewport(viewport);
+  }
+  await page.goto(url);
   await terminalFocused(page);
   return page;
 }

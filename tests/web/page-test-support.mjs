@@ -3,6 +3,11 @@
 // page.click and page.goto. The terminal's text is read from its buffer.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { copyFile, mkdtemp } from 'node:fs/promises';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -26,22 +31,40 @@ export const session = [
 export const ended = (status) => `The program ended with status ${status}`;
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
 
+// What a screen reader hears of that run: each line of the output once, blanks at its ends left
+// out, and each prompt by itself as it shows.
+export const announced = [
+  'Конус u',
+  'Введите радиус',
+  'высоту',
+  'Площадь основания 19.635',
+  'Объем             26.1799',
+  'Рассмотрим u как указатель на цилиндр',
+  'Цилиндр u',
+  'Площадь основания 19.635',
+  'Объем             78.5398',
+  'Для выхода - нажмите клавишу',
+];
+
 export const site = process.env.FIGURES_DEMO_WEB; // the build folder, served as it is
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A plain static server for the build folder, as the README serves it; its address.
+// A plain static server for the folder `root`, as the README serves the build folder: its address
+// and its end.
+export async function startServer(root) {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', root],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const [line] = await once(server.stdout, 'data');
+  return { origin: `http://127.0.0.1:${/port (\d+)/.exec(line.toString())[1]}`, stop: () => server.kill() };
+}
+
+// The build folder served for the tests of one file; its address.
 export function serveSite() {
   let server;
-  let origin;
-  before(async () => {
-    server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', site],
-                   { stdio: ['ignore', 'pipe', 'ignore'] });
-    const [line] = await once(server.stdout, 'data');
-    origin = `http://127.0.0.1:${/port (\d+)/.exec(line.toString())[1]}`;
-  });
-  after(() => server?.kill());
-  return () => origin;
+  before(async () => (server = await startServer(site)));
+  after(() => server?.stop());
+  return () => server.origin;
 }
 
 // Asks the page for `probe(argument)` every 50 ms until `done` holds for its answer, for at most
@@ -104,6 +127,65 @@ export async function terminalFocused(page) {
     () => document.activeElement?.classList.contains('xterm-helper-textarea') ?? false));
 }
 
+// Which element has the keyboard: 'terminal', or the id or class of another element.
+export const focused = (page) => page.evaluate(() => {
+  const element = document.activeElement;
+  return element?.closest('#terminal') ? 'terminal' : element?.id || element?.className || 'none';
+});
+
+// The lines that the page's live region has announced so far, in order.
+export const heard = (page) => page.evaluate(
+  () => [...document.getElementById('transcript').children].map((line) => line.textContent));
+
+// What axe-core finds wrong with the page as it is now, one line per rule and element.
+const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+export async function accessibilityViolations(page) {
+  if (!(await page.evaluate(() => 'axe' in window))) {
+    await page.addScriptTag({ path: axe });
+  }
+  return page.evaluate(async () => (await window.axe.run()).violations
+    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target}`)));
+}
+
+// What of the page's layout hides part of the terminal or of the source: a page wider than the
+// window, a terminal of fewer than 80 columns or outside its box or the window, a scroll bar over
+// its last column, a source line that runs past its box.
+export const layoutFaults = (page) => page.evaluate(() => {
+  const faults = [];
+  const rect = (element) => element.getBoundingClientRect();
+  const box = document.getElementById('terminal');
+  const screen = box.querySelector('.xterm-screen');
+  const viewport = box.querySelector('.xterm-viewport');
+  if (document.documentElement.scrollWidth > window.innerWidth) {
+    faults.push(`the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`);
+  }
+  if (window.terminal.cols !== 80) {
+    faults.push(`${window.terminal.cols} columns`);
+  }
+  const [b, s] = [rect(box), rect(screen)];
+  if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom ||
+      s.right > window.innerWidth) {
+    faults.push(`the screen ${JSON.stringify(s)} is cut by its box ${JSON.stringify(b)}`);
+  }
+  const inside = rect(viewport).left + viewport.clientLeft + viewport.clientWidth;
+  if (inside < s.right) {
+    faults.push(`the scroll bar covers the screen from ${inside} to ${s.right}`);
+  }
+  for (const pre of document.querySelectorAll('.source pre')) {
+    if (pre.scrollWidth > pre.clientWidth) {
+      faults.push(`${pre.textContent.slice(0, 20)}... is ${pre.scrollWidth} px wide in ${pre.clientWidth}`);
+    }
+  }
+  return faults;
+});
+
+// figures-demo.html alone in a fresh folder, as a file URL: what a teacher hands out.
+export async function oneFileAlone() {
+  const folder = await mkdtemp(join(tmpdir(), 'figures-demo-'));
+  await copyFile(`${site}/figures-demo.html`, join(folder, 'figures-demo.html'));
+  return pathToFileURL(join(folder, 'figures-demo.html')).href;
+}
+
 // A key, held down with `modifier` if one is given.
 export async function press(page, key, modifier) {
   if (modifier) {
@@ -122,9 +204,10 @@ export async function typeLines(page, ...lines) {
   }
 }
 
-// The tests of the page in one browser: `open` gives a page whose terminal has the keyboard,
-// `shot` is where the first test puts its screenshot, if anywhere, and `lone` the keys that the
-// driver can press which must not end the wait.
+// The tests of the page in one browser: `open` gives a page whose terminal has the keyboard (of
+// the site's `path`, or at `url`, in a window of `viewport`, if given), `shot` is where the first
+// test puts its screenshot, if anywhere, and `lone` the keys that the driver can press which must
+// not end the wait.
 export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
   test('typing 2.5, Enter, 4, Enter gives the session, and a letter ends the wait', async () => {
     const page = await open();
@@ -221,6 +304,99 @@ export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'Caps
     await press(page, 'KeyC', 'Control');
     await expectStatus(page, 'The program was ended by Ctrl+C');
     await expectScreen(page, ['', 'Конус u', 'Введите радиус  2^C']);
+    await page.close();
+  });
+
+  test('the keyboard alone: Ctrl+. leaves the terminal without ending the wait, the source scrolls by keys, and the run\'s end gives Run again the keyboard',
+       async () => {
+    const page = await open();
+    const note = () => page.evaluate(
+      () => getComputedStyle(document.getElementById('focus-note')).visibility);
+    assert.equal(await note(), 'hidden');
+    await press(page, 'Period', 'Control');
+    assert.equal(await focused(page), 'source');
+    assert.equal(await note(), 'visible'); // typing needs a click or a tap
+    await page.keyboard.press('PageDown');
+    assert.ok(await until(page, () => document.querySelector('.source').scrollTop > 0));
+    await press(page, 'Tab', 'Shift');
+    assert.equal(await focused(page), 'terminal');
+    assert.equal(await note(), 'hidden');
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session);
+    await press(page, 'Period', 'Control'); // at the key wait too, which does not take it
+    assert.equal(await focused(page), 'source');
+    await expectStillWaiting(page);
+    await press(page, 'Tab', 'Shift');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    assert.equal(await focused(page), 'again');
+    await press(page, 'Tab', 'Shift'); // back into the terminal, which now lets Tab go on
+    assert.equal(await focused(page), 'terminal');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'again');
+    assert.deepEqual(await screen(page), session); // no key reached the ended run's terminal
+    await page.keyboard.press('Enter');
+    await expectScreen(page, waiting_for_radius); // a fresh run, which has the keyboard
+    assert.equal(await focused(page), 'terminal');
+    await page.close();
+  });
+
+  test('a screen reader hears each line once and each prompt as it shows, after ten empty Enters and a 5,000-digit radius',
+       async () => {
+    const page = await open();
+    await expectScreen(page, waiting_for_radius);
+    assert.deepEqual(await heard(page), announced.slice(0, 2));
+    for (let i = 0; i < 10; ++i) {
+      await page.keyboard.press('Enter');
+    }
+    await typeLines(page, `2.5${'0'.repeat(4998)}`); // 2.5, in 5,000 digits
+    assert.ok(await until(page, () => document.getElementById('transcript').children.length > 2));
+    assert.deepEqual(await heard(page), announced.slice(0, 3)); // the height prompt, at once
+    await typeLines(page, '4');
+    assert.ok(await until(page, () => document.getElementById('transcript').children.length >= 10));
+    assert.deepEqual(await heard(page), announced);
+    // Where a screen reader hears it: a live region that is shown to it, and no second one.
+    assert.deepEqual(await page.evaluate(() => {
+      const log = document.getElementById('transcript');
+      return [log.getAttribute('role'), getComputedStyle(log).display, log.closest('[aria-hidden]'),
+              document.querySelectorAll('[aria-live], [role=log], [role=alert]').length];
+    }), ['log', 'block', null, 1]);
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    assert.deepEqual(await heard(page), announced);
+    await page.close();
+  });
+
+  test('axe-core finds no violation before, during and after a run', async () => {
+    const page = await open();
+    await expectScreen(page, waiting_for_radius);
+    assert.deepEqual(await accessibilityViolations(page), [], 'at the radius prompt');
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session);
+    assert.deepEqual(await accessibilityViolations(page), [], 'at the key wait');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    assert.deepEqual(await accessibilityViolations(page), [], 'after the run');
+    await page.close();
+  });
+
+  test('at 1280x720 and at 200% zoom (640x360) the terminal is whole, and no scroll bar covers it',
+       async () => {
+    for (const viewport of [{ width: 1280, height: 720 }, { width: 640, height: 360 }]) {
+      const page = await open({ viewport });
+      await typeLines(page, '2.5', '4');
+      await expectScreen(page, session);
+      assert.deepEqual(await layoutFaults(page), [], JSON.stringify(viewport));
+      await page.close();
+    }
+  });
+
+  test('figures-demo.html alone in a folder runs the session from the disk', async () => {
+    const page = await open({ url: await oneFileAlone() });
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session);
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
     await page.close();
   });
 }

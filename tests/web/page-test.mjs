@@ -23,8 +23,8 @@ after(() => browser?.close());
 // A page whose terminal has the keyboard; with `hold`, the module's download waits for it to
 // settle; with `module`, the page gets that module in place of the program's, and may have ended
 // its run before the terminal is found focused.
-async function open({ hold, module } = {}) {
-  const page = await browser.newPage();
+async function open({ url = `${origin()}/`, viewport, hold, module } = {}) {
+  const page = await browser.newPage({ viewport });
   if (hold || module) {
     await page.route('**/figures-demo.wasm', async (route) => {
       await hold;
@@ -32,7 +32,7 @@ async function open({ hold, module } = {}) {
                                  : { response: await route.fetch() });
     });
   }
-  await page.goto(`${origin()}/`);
+  await page.goto(url);
   if (!module) {
     await terminalFocused(page);
   }
