@@ -2,9 +2,12 @@
 // over WebDriver BiDi with real key events: the tests that need no change to what the server
 // sends. Usage: FIGURES_DEMO_WEB=build-web node --test page-test-firefox.mjs
 import { execFileSync } from 'node:child_process';
-import { after, before } from 'node:test';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { pageTests, serveSite, terminalFocused } from './page-test-support.mjs';
+import {
+  expectScreen, pageTests, serveSite, session, site, terminalFocused, typeLines,
+} from './page-test-support.mjs';
 
 const origin = serveSite();
 let browser;
@@ -27,3 +30,10 @@ async function open({ url = `${origin()}/`, viewport } = {}) {
 
 // WebDriver has no Caps Lock key to press: Chromium's test presses it.
 pageTests(open, { lone: ['Shift', 'Control', 'Alt'] });
+
+test('index.html opened from the disk runs the session', async () => {
+  const page = await open({ url: pathToFileURL(`${site}/index.html`).href });
+  await typeLines(page, '2.5', '4');
+  await expectScreen(page, session);
+  await page.close();
+});
