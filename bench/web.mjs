@@ -1,13 +1,16 @@
-// The benchmark rows of the WebAssembly build: the page's time from navigation to its first text
-// in headless Chromium from a local static server, the module's size raw and compressed, and one
-// Node run's time beside one native run's. Not a test: it measures and prints.
+// The benchmark rows of the WebAssembly build: the module's and the one file's size raw and
+// compressed; one Node run's time beside one native run's; the page's time from navigation to its
+// own first text and to the program's first text, in headless Chromium and Firefox, on localhost
+// (the page tests' plain server) and on a slow link (400 kbit/s, 400 ms, served compressed); and
+// Lighthouse's mobile audit of the page served compressed. Not a test: it measures and prints.
 //
-// Usage: node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
+// Usage, after `npm ci --prefix bench` (Lighthouse, for this benchmark only):
+//   node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
 //   e.g. node bench/web.mjs build-web build/figures-demo
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { once } from 'node:events';
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
@@ -15,33 +18,105 @@ const [site, native, repeat = '11'] = process.argv.slice(2).map((argument, i) =>
   i < 2 ? resolve(argument) : argument);
 const repeats = Number(repeat);
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const fromBuild = (path) => import(pathToFileURL(`${site}/web/${path}`).href);
+const { startServer } = await import('../tests/web/page-test-support.mjs');
+const { chromium } = await fromBuild('node_modules/playwright-core/index.mjs');
+const { default: puppeteer } = await fromBuild('node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js');
+const browserPath = (name) => execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
-// The page, each time in a fresh browser context (nothing cached): milliseconds from the start
-// of the navigation until the terminal first shows a character.
-async function firstText() {
-  const { chromium } = await import(
-    pathToFileURL(`${site}/web/node_modules/playwright-core/index.mjs`).href);
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', site],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
-  const [line] = await once(server.stdout, 'data');
-  const origin = `http://127.0.0.1:${/port (\d+)/.exec(line.toString())[1]}`;
-  const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
-  const browser = await chromium.launch({ executablePath });
-  const times = [];
-  for (let i = 0; i < repeats; ++i) {
-    const context = await browser.newContext();
+// A static server of the build folder that compresses what it sends, as any real host does; with
+// `link`, each response waits the link's latency and then comes at its rate. Its address and end.
+const types = { '.html': 'text/html', '.mjs': 'text/javascript', '.js': 'text/javascript',
+                '.css': 'text/css', '.wasm': 'application/wasm' };
+async function startCompressingServer(link) {
+  const server = createServer(async (request, response) => {
+    const path = join(site, decodeURIComponent(new URL(request.url, 'http://host').pathname));
+    let body;
+    try {
+      body = gzipSync(readFileSync(statSync(path).isDirectory() ? join(path, 'index.html') : path));
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+    if (link) {
+      await pause(link.latency);
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(path) || '.html'] ?? 'application/octet-stream',
+                              'Content-Encoding': 'gzip', 'Content-Length': body.length });
+    const piece = link ? Math.ceil(link.bytesPerSecond / 100) : body.length; // every 10 ms
+    for (let at = 0; at < body.length; at += piece) {
+      response.write(body.subarray(at, at + piece));
+      if (link) {
+        await pause(10);
+      }
+    }
+    response.end();
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return { origin: `http://127.0.0.1:${server.address().port}`, stop: () => server.close() };
+}
+
+// Milliseconds from the start of the navigation to the first paint of the page's text and to
+// the terminal's first character, in a fresh browser context each time (nothing cached).
+const watch = () => {
+  const look = () => {
+    if (/\S/.test(document.querySelector('.xterm-rows')?.textContent ?? '')) {
+      window.programText = performance.now();
+    } else {
+      requestAnimationFrame(look);
+    }
+  };
+  requestAnimationFrame(look);
+};
+const measured = () => new Promise((done) => {
+  const check = () => (window.programText ? done([
+    performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN, window.programText,
+  ]) : setTimeout(check, 20));
+  check();
+});
+async function firstTexts(browserName, origin, count) {
+  const browser = browserName === 'Chromium'
+    ? await chromium.launch({ executablePath: browserPath('chromium') })
+    : await puppeteer.launch({ browser: 'firefox', executablePath: browserPath('firefox-esr'), headless: true });
+  const pageTexts = [];
+  const programTexts = [];
+  for (let i = 0; i < count; ++i) {
+    const context = browserName === 'Chromium' ? await browser.newContext()
+                                               : await browser.createBrowserContext();
     const page = await context.newPage();
+    await (page.addInitScript ?? page.evaluateOnNewDocument).call(page, watch);
     await page.goto(`${origin}/`);
-    times.push(await page.evaluate(() => new Promise((done) => {
-      const shown = () => /\S/.test(document.querySelector('.xterm-rows')?.textContent ?? '');
-      const look = () => (shown() ? done(performance.now()) : requestAnimationFrame(look));
-      look();
-    })));
+    const [pageText, programText] = await page.evaluate(measured);
+    pageTexts.push(pageText);
+    programTexts.push(programText);
     await context.close();
   }
   await browser.close();
-  server.kill();
-  return median(times);
+  return `page text ${median(pageTexts).toFixed(0)} ms, program text ${median(programTexts).toFixed(0)} ms`;
+}
+
+// Lighthouse's mobile audit (its default) in Debian's chromium: the three scores, and the first
+// and the largest contentful paint and the layout shift behind the performance score.
+async function lighthouseAudit(origin) {
+  const bench = pathToFileURL(`${import.meta.dirname}/node_modules/`).href;
+  const { default: lighthouse } = await import(new URL('lighthouse/core/index.js', bench).href);
+  const { launch } = await import(new URL('chrome-launcher/dist/index.js', bench).href);
+  const chrome = await launch({ chromePath: browserPath('chromium'),
+                                chromeFlags: ['--headless=new', '--no-sandbox'] });
+  try {
+    const { lhr } = await lighthouse(`${origin}/`, {
+      port: chrome.port, logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'],
+    });
+    const score = (name) => Math.round(lhr.categories[name].score * 100);
+    const audit = (name) => lhr.audits[name].displayValue;
+    return `performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+           `best practices ${score('best-practices')} (first contentful paint ${audit('first-contentful-paint')}, ` +
+           `largest ${audit('largest-contentful-paint')}, layout shift ${audit('cumulative-layout-shift')})`;
+  } finally {
+    chrome.kill();
+  }
 }
 
 // One whole run with the session's input and no controlling terminal, in milliseconds.
@@ -58,10 +133,32 @@ function runTime(command) {
   return median(times);
 }
 
-const module = readFileSync(`${site}/figures-demo.wasm`);
-console.log(`module figures-demo.wasm: ${(module.length / 1024).toFixed(1)} KiB raw, ` +
-            `${(gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KiB gzip (goal: < 64)`);
+const sizes = (name) => {
+  if (!existsSync(`${site}/${name}`)) {
+    return 'not built';
+  }
+  const bytes = readFileSync(`${site}/${name}`);
+  return `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip`;
+};
+console.log(`module figures-demo.wasm: ${sizes('figures-demo.wasm')} (goal: < 64 KiB gzip)`);
+console.log(`one file figures-demo.html: ${sizes('figures-demo.html')}`);
 console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
             `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);
-console.log(`page, navigation to first text (median of ${repeats}): ` +
-            `${(await firstText()).toFixed(0)} ms (goal: < 300)`);
+
+const slowRepeats = Math.min(repeats, 5);
+for (const [name, start, count] of [
+  ['localhost', () => startServer(site), repeats],
+  ['400 kbit/s, 400 ms, gzip', () => startCompressingServer({ latency: 400, bytesPerSecond: 400000 / 8 }),
+   slowRepeats],
+]) {
+  const server = await start();
+  for (const browserName of ['Chromium', 'Firefox']) {
+    console.log(`page on ${name}, ${browserName} (median of ${count}): ` +
+                `${await firstTexts(browserName, server.origin, count)}`);
+  }
+  server.stop();
+}
+
+const compressing = await startCompressingServer();
+console.log(`Lighthouse, mobile, served gzip: ${await lighthouseAudit(compressing.origin)}`);
+compressing.stop();

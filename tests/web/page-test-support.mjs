@@ -138,10 +138,9 @@ export const heard = (page) => page.evaluate(
   () => [...document.getElementById('transcript').children].map((line) => line.textContent));
 
 // What axe-core finds wrong with the page as it is now, one line per rule and element.
-const axe = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 export async function accessibilityViolations(page) {
   if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.addScriptTag({ path: axe });
+    await page.addScriptTag({ path: createRequire(import.meta.url).resolve('axe-core/axe.min.js') });
   }
   return page.evaluate(async () => (await window.axe.run()).violations
     .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target}`)));
