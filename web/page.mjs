@@ -24,12 +24,14 @@ async function moduleBytes() {
 // Fetched and compiled once, while xterm.js loads and then while the terminal takes keys.
 const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
 
-// xterm.js loads beside this script, in either order.
+// xterm.js loads beside this script, in either order; without it the loading line says so.
 if (!window.Terminal) {
-  await new Promise((resolve, reject) => {
+  await new Promise((resolve) => {
     const script = document.getElementById('xterm-js');
     script.addEventListener('load', resolve);
-    script.addEventListener('error', () => reject(new Error('xterm.js did not load')));
+    script.addEventListener('error', () => {
+      document.getElementById('loading').textContent = 'xterm.js, the terminal, did not load.';
+    });
   });
 }
 
@@ -102,7 +104,7 @@ for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input', 'pas
 box.addEventListener('focusin', () => document.body.classList.add('terminal-focused'));
 box.addEventListener('focusout', () => document.body.classList.remove('terminal-focused'));
 // A tap focuses the terminal within the touch's own handling, which opens the on-screen keyboard.
-box.addEventListener('touchend', () => terminal.focus());
+box.addEventListener('touchend', () => running && terminal.focus());
 
 // What a screen reader announces: each line of the program's output once, as it completes, and
 // the line that is still open (a prompt) as soon as the program waits for input.
