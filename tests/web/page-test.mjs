@@ -8,8 +8,8 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium, devices } from 'playwright-core';
 import {
-  ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, pause, screen, serveSite,
-  session, site, terminalFocused, typeLines,
+  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
+  pause, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -60,7 +60,7 @@ test('the program without memory ends with the message on the screen and status 
   await page.close();
 });
 
-test('before xterm.js and the module arrive, both asked for at once, the page shows its text and keeps the keys; nothing moves',
+test('before xterm.js and the module arrive, both asked for at once, the page shows its text, axe finds nothing, the keys are kept; nothing moves',
      async () => {
   const page = await browser.newPage({ viewport: { width: 412, height: 915 } }); // the source below
   const asked = [];
@@ -79,6 +79,7 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
   assert.deepEqual(await page.evaluate(() => [document.querySelector('h1').checkVisibility(),
                                               document.getElementById('loading').checkVisibility()]),
                    [true, true]);
+  assert.deepEqual(await accessibilityViolations(page), [], 'while the page loads');
   await typeLines(page, '2.5', '4');
   await page.keyboard.press('KeyX');
   release();
