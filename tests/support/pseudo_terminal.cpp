@@ -2,6 +2,8 @@
 
 #include "support/program.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -297,6 +299,24 @@ bool PseudoTerminal::continue_in_foreground(milliseconds limit)
 {
     ::kill(child_, program_ == child_ ? SIGCONT : SIGUSR1);
     return within(limit, [this] { return !program_stopped() && program_has_terminal(); });
+}
+
+void expect_mode(const termios& actual, const termios& expected)
+{
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    EXPECT_TRUE(
+        std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)));
+}
+
+void PseudoTerminal::set_window_size(unsigned short rows, unsigned short columns) const
+{
+    const winsize size{rows, columns, 0, 0};
+    if (::ioctl(master_, TIOCSWINSZ, &size) != 0) {
+        throw std::runtime_error("resizing the terminal failed");
+    }
 }
 
 void PseudoTerminal::hang_up()

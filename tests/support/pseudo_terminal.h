@@ -69,6 +69,9 @@ public:
     // every stop before the fg, also one that it had not yet seen when the test saw it.
     bool continue_in_foreground(std::chrono::milliseconds limit);
 
+    // Resizes the terminal, as its window is resized: its foreground gets a SIGWINCH.
+    void set_window_size(unsigned short rows, unsigned short columns) const;
+
     // Closes the master side, as a terminal window that is closed.
     void hang_up();
 
@@ -101,5 +104,8 @@ private:
     int exit_status_ = -1;
     int signal_ = 0;
 };
+
+// Expects a terminal's mode to be `expected`: every flag and control character.
+void expect_mode(const termios& actual, const termios& expected);
 
 } // namespace test_support
