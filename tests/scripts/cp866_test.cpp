@@ -164,7 +164,7 @@ TEST(Cp866Script, TypedUtf8ReachesTheProgramsTerminalAsCodePage866)
         Terminal terminal;
         const auto count = std::count(keys.received.begin(), keys.received.end(), ' ');
         terminal.start(byte_reader(static_cast<std::size_t>(count)));
-        ASSERT_TRUE(terminal.shows("ready\n", limit));
+        ASSERT_TRUE(terminal.shows("ready\n", limit)) << terminal.shown_after("");
         for (const auto& piece : keys.pieces) {
             terminal.type(piece);
             std::this_thread::sleep_for(50ms);
