@@ -9,28 +9,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import process from 'node:process';
 import { test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { traceRunOnNode } from './trace-run.mjs';
 
 const build = process.env.FIGURES_DEMO_WEB;
 const source = process.env.FIGURES_DEMO_SOURCE;
-
-// The events of one run of the traced module in `folder` on `input`, without a keyboard.
-async function traceRun(folder, input) {
-  const { runModule } = await import(pathToFileURL(join(folder, 'module.mjs')).href);
-  const { traceHost } = await import(pathToFileURL(join(folder, 'trace.mjs')).href);
-  const module = await WebAssembly.compile(readFileSync(join(folder, 'figures-demo-traced.wasm')));
-  const table = JSON.parse(readFileSync(join(folder, 'figures-demo-traced.lines.json')));
-  const pieces = [new TextEncoder().encode(input)];
-  const events = [];
-  const host = {
-    readInput: async () => pieces.shift() ?? new Uint8Array(0), // one piece, then the end
-    writeOutput: () => true,
-    writeError: () => true,
-    nextKeyPress: () => null,
-  };
-  await runModule(module, traceHost(host, table, (event) => events.push(event)));
-  return events;
-}
 
 // The number of the one line of `file` (in the source folder `root`) that holds `text`.
 function lineOf(root, file, text) {
@@ -56,7 +38,7 @@ const cylinder = [0x96, 0xa8, 0xab, 0xa8, 0xad, 0xa4, 0xe0]; // Цилиндр
 // the one before it whose caller is the run itself.
 function callBehind(events, printed, nth) {
   const writes = events.flatMap((event, i) =>
-    event.kind === 'write' && JSON.stringify(Array.from(event.bytes)) === JSON.stringify(printed) ? [i] : []);
+    event.kind === 'write' && JSON.stringify(event.bytes) === JSON.stringify(printed) ? [i] : []);
   assert.ok(writes.length > nth, `write ${nth} of ${printed}`);
   const at = writes[nth];
   const previous = events.slice(0, at).findLastIndex((event) => event.kind === 'write');
@@ -94,11 +76,11 @@ function assertTies(events, root, cases) {
 }
 
 test("the README's session: each printed line tied to its call and the function bound to it", async () => {
-  assertTies(await traceRun(build, '2.5\n4\n'), source, session);
+  assertTies(await traceRunOnNode(build, '2.5\n4\n'), source, session);
 });
 
 test('every call of the figures\' functions is told once, in the order of the run', async () => {
-  const events = await traceRun(build, '2.5\n4\n');
+  const events = await traceRunOnNode(build, '2.5\n4\n');
   const calls = events.filter((event) => event.kind === 'call')
     .map(({ function: called, stack }) => `${stack[1].function} -> ${called}`);
   // vvod waits for the input, and the module is rewound into it: still one call. Each obem
@@ -138,7 +120,7 @@ test('a call moved down in an edited copy of run.cpp, and a function in figures.
     execFileSync(cmake, ['--preset', 'web', '-B', folder, '-DBUILD_TESTING=OFF'], quiet);
     execFileSync(cmake, ['--build', folder, '--target', 'figures-demo-traced-web'], quiet);
 
-    assertTies(await traceRun(folder, '2.5\n4\n'), copy,
+    assertTies(await traceRunOnNode(folder, '2.5\n4\n'), copy,
                session.filter(({ bound }) => bound === 'zilindr::obem'));
   } finally {
     rmSync(copy, { recursive: true, force: true });

@@ -1,7 +1,7 @@
-# The traced program, figures-demo-traced: the program's own sources built again with their DWARF
-# (-g) and, in the files that define the figures' member functions, the compiler's hook at each
-# function's entry, which the module imports for its host to trace (trace.mjs). It prints the same
-# bytes as figures-demo.
+# The web build's traced program, figures-demo-traced, included by web/CMakeLists.txt: the
+# program's own sources built again with their DWARF (-g) and, in the files that define the
+# figures' member functions, the compiler's hook at each function's entry, which the module
+# imports for its host to trace (web/trace.mjs). It prints the same bytes as figures-demo.
 find_program(LLVM_DWARFDUMP NAMES llvm-dwarfdump-19 llvm-dwarfdump REQUIRED)
 find_program(LLVM_SYMBOLIZER NAMES llvm-symbolizer-19 llvm-symbolizer REQUIRED)
 
