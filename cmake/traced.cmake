@@ -21,9 +21,10 @@ target_link_libraries(figures-demo-traced PRIVATE figures::reader console::conso
 target_include_directories(figures-demo-traced PRIVATE ${PROJECT_SOURCE_DIR})
 figures_demo_warnings(figures-demo-traced)
 target_compile_options(figures-demo-traced PRIVATE -g)
-# The hook without arguments (WebAssembly has no return address to give it), at the entry of
-# every function that survives inlining; -finline-hint-functions inlines none of the figures'
-# own functions, which are not declared inline, so that okr::ploshad keeps its entry inside obem.
+# The hook without arguments (WebAssembly has no return address to give the other one). It goes
+# in after inlining, so a function inlined into another has none: -finline-hint-functions inlines
+# only what is declared inline, which no figure's function is, so that okr::ploshad keeps its
+# hook where obem calls it.
 list(TRANSFORM hooked_files PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE hooked_paths)
 set_source_files_properties(${hooked_paths} PROPERTIES
   COMPILE_OPTIONS "-finstrument-function-entry-bare;-finline-hint-functions")

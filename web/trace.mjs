@@ -33,9 +33,9 @@ function wasmOffsets() {
   return Array.from(stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g), (m) => parseInt(m[1], 16));
 }
 
-// The lesson's frames on the stack now, innermost first.
-export function lessonStack(table) {
-  return wasmOffsets().flatMap((offset) => {
+// The lesson's frames at each of `offsets`, innermost first.
+function lessonFrames(table, offsets) {
+  return offsets.flatMap((offset) => {
     const chain = chainAt(table, offset);
     return chain < 0 ? [] : table.chains[chain].map((frame) => {
       const [file, line, name] = table.frames[frame];
@@ -48,7 +48,13 @@ export function lessonStack(table) {
 // record(event), in the order they happen.
 export function traceHost(host, table, record) {
   const report = (kind, bytes) => {
-    const stack = lessonStack(table);
+    const offsets = wasmOffsets();
+    // The hook of a header's function that the compiler kept out of line in a figures' file
+    // lies outside the table's files: not a figure's call.
+    if (kind === 'call' && chainAt(table, offsets[0]) < 0) {
+      return;
+    }
+    const stack = lessonFrames(table, offsets);
     record({ kind, function: stack[0]?.function ?? null, bytes, stack });
   };
   const traced = (write) => (bytes) => {
