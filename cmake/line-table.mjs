@@ -129,7 +129,7 @@ const codeStart = sections(shipped).find(({ id }) => id === code_section).payloa
 
 // For the symbolizer, without the names section: it would name a function after a data segment
 // that stands at the same number there.
-const nameless = `${tableFile}.nameless.wasm`;
+const nameless = `${debugModule}.nameless.wasm`;
 writeFileSync(nameless, without(debug, ({ name }) => name === 'name'));
 // Where the DWARF, as wasm-opt rewrote it, leaves an outermost frame without its function, the
 // function is the one whose body holds the address.
