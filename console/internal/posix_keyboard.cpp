@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "keyboard.h"
-#include "posix_terminal_keys.h"
+#include "terminal_keys.h"
 
 #include <algorithm>
 #include <array>

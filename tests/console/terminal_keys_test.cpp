@@ -1,6 +1,6 @@
 // Where a key ends in the bytes a terminal sends, and which keys the wait passes over.
 
-#include "posix_terminal_keys.h"
+#include "terminal_keys.h"
 
 #include <gtest/gtest.h>
 
