@@ -12,10 +12,13 @@
 // parent must be small.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +28,12 @@
 namespace {
 
 constexpr long mib = 1024 * 1024;
+
+// The exit status of a child that could not start its program, having said why.
+constexpr int not_started = 127;
+struct NotStarted
+{
+};
 
 struct Measure
 {
@@ -37,8 +46,7 @@ void write_input(const char* path, const std::string& body, long mebibytes, cons
 {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
-        std::perror(path);
-        std::exit(1);
+        throw std::runtime_error(std::string(path) + ": " + std::strerror(errno));
     }
     std::string chunk;
     chunk.reserve(static_cast<std::size_t>(mib) + body.size()); // one allocation, as for any body
@@ -70,16 +78,19 @@ Measure measure(const std::vector<const char*>& command, const char* input, int 
             }
             argv.push_back(nullptr);
             ::execvp(argv[0], argv.data());
-            ::_exit(127);
+            std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));
+            ::_exit(not_started);
         }
         int status = 0;
         rusage usage{};
         ::wait4(pid, &status, 0, &usage);
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == not_started) {
+            throw NotStarted{};
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s did not end normally\n", command[0]);
-            std::exit(1);
+            throw std::runtime_error(std::string(command[0]) + " did not end normally");
         }
         result.peak_kib = std::max(result.peak_kib, usage.ru_maxrss);
     }
@@ -126,19 +137,30 @@ int main(int argc, char** argv)
     const std::string path = std::string(folder) + "/input";
 
     std::printf("%-28s %9s %12s %9s %6s  %s\n", "input", "time", "peak", "wc -l", "x wc", "goals");
-    long normal_peak = 0;
-    for (const Input& input : inputs) {
-        write_input(path.c_str(), input.body, input.mebibytes, input.tail);
-        const Measure run = measure({program}, path.c_str(), repeat);
-        const Measure wc = measure({"wc", "-l"}, path.c_str(), repeat);
-        ::unlink(path.c_str());
-        if (input.mebibytes == 0) {
-            normal_peak = run.peak_kib;
+    int status = 0;
+    try {
+        long normal_peak = 0;
+        for (const Input& input : inputs) {
+            write_input(path.c_str(), input.body, input.mebibytes, input.tail);
+            const Measure run = measure({program}, path.c_str(), repeat);
+            const Measure wc = measure({"wc", "-l"}, path.c_str(), repeat);
+            ::unlink(path.c_str());
+            if (input.mebibytes == 0) {
+                normal_peak = run.peak_kib;
+            }
+            const double ratio = run.seconds / wc.seconds;
+            const bool met =
+                run.peak_kib <= normal_peak + 1024 && (input.mebibytes == 0 || ratio <= 2);
+            std::printf("%-28s %8.3fs %8ld KiB %8.3fs %6.2f  %s\n", input.name.c_str(), run.seconds,
+                        run.peak_kib, wc.seconds, ratio, met ? "met" : "MISSED");
         }
-        const double ratio = run.seconds / wc.seconds;
-        const bool met = run.peak_kib <= normal_peak + 1024 && (input.mebibytes == 0 || ratio <= 2);
-        std::printf("%-28s %8.3fs %8ld KiB %8.3fs %6.2f  %s\n", input.name.c_str(), run.seconds,
-                    run.peak_kib, wc.seconds, ratio, met ? "met" : "MISSED");
+    } catch (const NotStarted&) {
+        status = 1;
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        status = 1;
     }
+    ::unlink(path.c_str());
     ::rmdir(folder);
+    return status;
 }

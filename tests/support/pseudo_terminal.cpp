@@ -216,23 +216,20 @@ bool PseudoTerminal::within(milliseconds limit, const std::function<bool()>& con
 {
     const auto deadline = steady_clock::now() + limit;
     while (!condition()) {
-        if (steady_clock::now() >= deadline) {
+        const milliseconds left = left_until(deadline);
+        if (left.count() == 0) {
             return false;
         }
-        read_screen(std::min(left_until(deadline), milliseconds(5)));
+        // Woken by what the program writes, and at least every few milliseconds for a condition
+        // on anything else.
+        read_available(master_, screen_, std::min(left, milliseconds(5)));
     }
     return true;
 }
 
 bool PseudoTerminal::shows(std::string_view text, milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    while (screen_.find(text) == std::string::npos) {
-        if (!read_available(master_, screen_, left_until(deadline))) {
-            return false;
-        }
-    }
-    return true;
+    return within(limit, [this, text] { return screen_.find(text) != std::string::npos; });
 }
 
 std::string PseudoTerminal::shown_after(std::string_view text) const
@@ -241,24 +238,24 @@ std::string PseudoTerminal::shown_after(std::string_view text) const
     return at == std::string::npos ? "" : screen_.substr(at + text.size());
 }
 
+bool PseudoTerminal::ended()
+{
+    int status = 0;
+    if (child_ > 0 && ::waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return child_ < 0;
+}
+
 bool PseudoTerminal::ends_within(milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(child_, &status, WNOHANG);
-        if (ended == child_) {
-            child_ = -1;
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            read_screen(milliseconds(20)); // the last of what it wrote
-            return true;
-        }
-        if (steady_clock::now() >= deadline) {
-            return false;
-        }
-        read_screen(std::min(left_until(deadline), milliseconds(5)));
+    if (!within(limit, [this] { return ended(); })) {
+        return false;
     }
+    read_screen(milliseconds(20)); // the last of what it wrote
+    return true;
 }
 
 void PseudoTerminal::send_signal(int signal) const

@@ -92,8 +92,10 @@ public:
 
 private:
     void read_screen(std::chrono::milliseconds limit);
-    // Reads the screen until `condition` holds; false when it does not within `limit`.
+    // Reads the screen until `condition` holds; false when it does not within `limit`. Every wait
+    // of a test is this one.
     bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
+    bool ended(); // reaps the session's leader if it has ended, keeping how it ended
     bool program_has_terminal() const; // its process group is in the terminal's foreground
 
     int master_ = -1;
