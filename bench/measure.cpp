@@ -168,8 +168,8 @@ int main(int argc, char** argv)
                 "x wc", "goals");
     for (const Input& input : inputs) {
         write_input(path.c_str(), input.body, mebibytes, input.tail);
-        const std::vector<Times> runs = measure(
-            {{program}, {"wc", "-l"}, {"cat"}}, path.c_str(), repeat);
+        const std::vector<Times> runs =
+            measure({{program}, {"wc", "-l"}, {"cat"}}, path.c_str(), repeat);
         const double ratio = median(runs[0].wall) / median(runs[1].wall);
         const bool met = runs[0].peak_kib <= normal[0].peak_kib + 1024 && ratio <= 2;
         std::printf("%-28s", input.name.c_str());
