@@ -56,10 +56,10 @@ private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15;
 };
 
-// The floats where the format has a decision to make, and as many more at random.
-std::vector<float> sample()
+// Hands `check` the floats where the format has a decision to make, and as many more at random.
+template <class Check>
+void for_each_sample(Check check)
 {
-    std::vector<float> floats;
     Random random;
     // Every exponent, subnormals among them: the ends of its significands, single bits, and some
     // at random, with either sign.
@@ -72,7 +72,7 @@ std::vector<float> sample()
             fractions.push_back(random.next() & 0x7FFFFF);
         }
         for (const std::uint32_t fraction : fractions) {
-            floats.push_back(f(field << 23 | fraction | (random.next() & 0x80000000)));
+            check(f(field << 23 | fraction | (random.next() & 0x80000000)));
         }
     }
     // Both ends of each decade, where the exponent and perhaps the notation change, and where six
@@ -84,7 +84,7 @@ std::vector<float> sample()
             const std::uint32_t near = bits_of(std::strtof(text, nullptr));
             for (std::uint32_t step = 0; step <= 8; ++step) {
                 if (near + step >= 4) {
-                    floats.push_back(f(near + step - 4));
+                    check(f(near + step - 4));
                 }
             }
         }
@@ -101,29 +101,31 @@ std::vector<float> sample()
             }
             if (integer && scaled < (std::uint64_t{1} << 24)) {
                 // (2d + 1) * 10^k / 2 = scaled * 2^(k - 1)
-                floats.push_back(std::ldexp(static_cast<float>(scaled), k - 1));
+                check(std::ldexp(static_cast<float>(scaled), k - 1));
             }
         }
     }
     for (int i = 0; i < 200000; ++i) {
-        floats.push_back(f(random.next()));
+        check(f(random.next()));
     }
-    return floats;
 }
 
 TEST(NumberFormat, TheExactValueRoundedAsPrintfDoesOnAWideSample)
 {
     int compared = 0;
-    for (const float value : sample()) {
-        if (!std::isfinite(value)) {
-            continue;
+    int mismatched = 0;
+    for_each_sample([&](float value) {
+        if (std::isfinite(value)) {
+            ++compared;
+            const std::string expected = expected_text(value);
+            if (demo::format_number(value) != expected && ++mismatched <= 10) {
+                ADD_FAILURE() << "float bits " << std::hex << bits_of(value) << ": "
+                              << demo::format_number(value) << " instead of " << expected;
+            }
         }
-        const std::string expected = expected_text(value);
-        ++compared;
-        ASSERT_EQ(demo::format_number(value), expected)
-            << "float bits " << std::hex << bits_of(value);
-    }
-    EXPECT_GT(compared, 1000000);
+    });
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(compared, 2000000);
 }
 
 struct FormatRow
