@@ -52,25 +52,33 @@ double seconds(const timeval& time)
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
-// MIB MiB of `body` repeated, then `tail`.
+// MIB MiB of `body` repeated, then `tail`. Written by a child process, so that the megabyte it
+// builds never counts in the peak memory of a later child of this one.
 void write_input(const char* path, const std::string& body, long mebibytes, const std::string& tail)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::perror(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FILE* file = std::fopen(path, "wb");
+        if (file == nullptr) {
+            std::perror(path);
+            ::_exit(1);
+        }
+        std::string chunk;
+        while (chunk.size() < static_cast<std::size_t>(mib)) {
+            chunk += body;
+        }
+        chunk.resize(static_cast<std::size_t>(mib));
+        for (long i = 0; i < mebibytes; ++i) {
+            std::fwrite(chunk.data(), 1, chunk.size(), file);
+        }
+        std::fwrite(tail.data(), 1, tail.size(), file);
+        ::_exit(std::fclose(file) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::exit(1);
     }
-    std::string chunk;
-    chunk.reserve(static_cast<std::size_t>(mib) + body.size()); // one allocation, as for any body
-    while (chunk.size() < static_cast<std::size_t>(mib)) {
-        chunk += body;
-    }
-    chunk.resize(static_cast<std::size_t>(mib));
-    for (long i = 0; i < mebibytes; ++i) {
-        std::fwrite(chunk.data(), 1, chunk.size(), file);
-    }
-    std::fwrite(tail.data(), 1, tail.size(), file);
-    std::fclose(file);
 }
 
 // One run of `command` on `input`, added to `times`.
