@@ -1,6 +1,7 @@
 // The benchmark rows of the WebAssembly build: the page's time from navigation to its first text
-// in headless Chromium from a local static server, the module's size raw and compressed, and one
-// Node run's time beside one native run's. Not a test: it measures and prints.
+// in headless Chromium from a local static server, the module's size raw and compressed as a
+// server would send it (gzip -9, brotli at its best), and one Node run's time beside one native
+// run's. Not a test: it measures and prints.
 //
 // Usage: node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
 //   e.g. node bench/web.mjs build-web build/figures-demo
@@ -9,7 +10,7 @@ import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const [site, native, repeat = '11'] = process.argv.slice(2).map((argument, i) =>
   i < 2 ? resolve(argument) : argument);
@@ -59,8 +60,10 @@ function runTime(command) {
 }
 
 const module = readFileSync(`${site}/figures-demo.wasm`);
-console.log(`module figures-demo.wasm: ${(module.length / 1024).toFixed(1)} KiB raw, ` +
-            `${(gzipSync(module, { level: 9 }).length / 1024).toFixed(1)} KiB gzip (goal: < 64)`);
+const kib = (bytes) => `${(bytes.length / 1024).toFixed(1)} KiB`;
+const brotli = brotliCompressSync(module, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } });
+console.log(`module figures-demo.wasm: ${kib(module)} raw, ` +
+            `${kib(gzipSync(module, { level: 9 }))} gzip (goal: < 24), ${kib(brotli)} brotli`);
 console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
             `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);
 console.log(`page, navigation to first text (median of ${repeats}): ` +
