@@ -1,8 +1,9 @@
 // The benchmark rows of the WebAssembly build: the module's and the one file's size raw and
-// compressed; one Node run's time beside one native run's; the page's time from navigation to its
-// own first text and to the program's first text, in headless Chromium and Firefox, on localhost
-// (the page tests' plain server) and on a slow link (400 kbit/s, 400 ms, served compressed); and
-// Lighthouse's mobile audit of the page served compressed. Not a test: it measures and prints.
+// compressed as a server would send them (gzip -9, brotli at its best); one Node run's time beside
+// one native run's; the page's time from navigation to its own first text and to the program's
+// first text, in headless Chromium and Firefox, on localhost (the page tests' plain server) and
+// on a slow link (400 kbit/s, 400 ms, served compressed); and Lighthouse's mobile audit of the
+// page served compressed. Not a test: it measures and prints.
 //
 // Usage, after `npm ci --prefix bench` (Lighthouse, for this benchmark only):
 //   node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
@@ -12,7 +13,7 @@ import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const [site, native, repeat = '11'] = process.argv.slice(2).map((argument, i) =>
   i < 2 ? resolve(argument) : argument);
@@ -138,9 +139,11 @@ const sizes = (name) => {
     return 'not built';
   }
   const bytes = readFileSync(`${site}/${name}`);
-  return `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip`;
+  const brotli = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } });
+  return `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip, ` +
+         `${kib(brotli.length)} brotli`;
 };
-console.log(`module figures-demo.wasm: ${sizes('figures-demo.wasm')} (goal: < 64 KiB gzip)`);
+console.log(`module figures-demo.wasm: ${sizes('figures-demo.wasm')} (goal: < 24 KiB gzip)`);
 console.log(`one file figures-demo.html: ${sizes('figures-demo.html')}`);
 console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
             `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);

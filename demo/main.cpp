@@ -7,7 +7,7 @@
 
 // No floating-point environment is set: nothing in the run depends on the rounding mode. The
 // figures compute in integers, the reader's conversion ends in an exact ldexp, and the number
-// format's to_chars is exact.
+// format rounds in integers.
 int main()
 {
     demo::report_uncaught_failures();

@@ -9,10 +9,9 @@ namespace figures {
 namespace {
 
 using extended_fields::all_ones;
+using extended_fields::bias;
 using extended_fields::leading_bit;
 using extended_fields::quiet_bit;
-
-constexpr int bias = 16383;
 
 constexpr Extended infinity(bool negative)
 {

@@ -18,6 +18,7 @@ namespace figures {
 
 // The bits that mark the encodings.
 namespace extended_fields {
+inline constexpr int bias = 16383;                // the exponent field of 2^0
 inline constexpr std::uint16_t all_ones = 0x7FFF; // the exponent field of infinities and NaNs
 inline constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;

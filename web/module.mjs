@@ -22,7 +22,8 @@ function then(value, use) {
 // host: readInput(size) gives bytes (an empty array at the end, null on a failure) and
 // nextKeyPress() gives { character, virtualKey, controlKeyState } or null without a keyboard,
 // either of them at once or as a promise; writeOutput and writeError(bytes) say at once whether
-// the bytes were written.
+// the bytes were written. Optional: imports, the module's further import modules (the trace's
+// hook, trace.mjs).
 export async function runModule(module, host) {
   let instance;
   let pending = null; // the host's promise that the suspended module waits for
@@ -98,7 +99,7 @@ export async function runModule(module, host) {
     },
     fd_seek: () => not_seekable,
   };
-  const imports = { figures_demo: console_imports, wasi_snapshot_preview1: {} };
+  const imports = { ...host.imports, figures_demo: console_imports, wasi_snapshot_preview1: {} };
   for (const { module: name, name: call } of WebAssembly.Module.imports(module)) {
     if (name === 'wasi_snapshot_preview1') {
       imports[name][call] = wasi[call] ?? (() => no_such_call);

@@ -63,13 +63,14 @@ async function terminalKey() {
   return { character: bytes[0], virtualKey: 0, controlKeyState: 0 };
 }
 
-export async function runOnNode(wasmUrl) {
+// adapt(host) may wrap the host, as the trace does (trace.mjs).
+export async function runOnNode(wasmUrl, adapt = (host) => host) {
   const module = await WebAssembly.compile(readFileSync(wasmUrl));
-  const status = await runModule(module, {
+  const status = await runModule(module, adapt({
     readInput: inputReader(),
     writeOutput: (bytes) => writeAll(1, bytes),
     writeError: (bytes) => writeAll(2, bytes),
     nextKeyPress: terminalKey,
-  });
+  }));
   process.exit(status); // standard input may still be open: the run is over all the same
 }

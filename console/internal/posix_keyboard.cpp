@@ -1,13 +1,14 @@
-// The key wait on a POSIX terminal, with Linux's signalfd to see a stop coming: the controlling
-// terminal in a mode without line input, echo, signal keys, flow control or input translations,
-// read one byte at a time until the bytes make one key. The terminal belongs to whichever process
-// group holds its foreground: the wait sets its mode only there, and gives the mode back only
-// there. A stop during the wait gives the shell the terminal's mode back, and a continue in the
-// foreground takes the wait's again.
+// The key wait on a POSIX terminal, with Linux's signalfd to see a stop or a continue coming: the
+// controlling terminal in a mode without line input, echo, signal keys, flow control or input
+// translations, read one byte at a time until the bytes make one key. The terminal belongs to
+// whichever process group holds its foreground: the wait sets its mode only there, and gives the
+// mode back only there. A stop during the wait gives the shell the terminal's mode back, and a
+// continue in the foreground takes the wait's again. In three parts: the signals, the terminal's
+// mode, the read loop.
 
 #include "console/console.h"
 #include "keyboard.h"
-#include "posix_terminal_keys.h"
+#include "terminal_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <initializer_list>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <termios.h>
@@ -32,29 +35,14 @@ constexpr std::chrono::milliseconds escape_pause(100);
 
 int keyboard = -1; // the controlling terminal, or -1 without one
 
-// Where the wait stands with the terminal, as the signal handlers see it.
-enum Stage : int {
-    untouched, // the terminal's mode is its own
-    waiting,   // the wait's mode is set, or being set: saved_mode and key_mode hold
-    stopping,  // a stop is being taken: the mode from before is set, the wait's waits for its end
-    restoring, // the mode from before is being given back
-};
-std::atomic<int> stage{untouched};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read the stage");
-
 // The terminal's mode before the wait, read while the process group held the terminal. It stays
 // the mode to restore across a stop: whatever the shell sets meanwhile is its own.
 termios saved_mode{};
 
-// The wait's own mode, set again when the process is continued in the foreground.
-termios key_mode{};
-
-// Counts the continues (SIGCONT), so that the wait for the foreground sees whether one came.
-std::atomic<unsigned> continues{0};
-static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handlers count continues");
-
-// Readable while a stop (SIGTSTP) waits to be taken, or -1 when stops are not watched.
-int stop_requests = -1;
+// Whether saved_mode is to be given back: from just before the wait's mode is first set until it
+// has been given back. The one thing that a signal handler reads.
+std::atomic<bool> mode_changed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read it");
 
 bool in_foreground()
 {
@@ -65,17 +53,12 @@ bool in_foreground()
 // change through from the background too, where the terminal's mode is the shell's.
 void restore_mode_in_foreground()
 {
-    if (stage.load() != untouched && in_foreground()) {
+    if (mode_changed.load() && in_foreground()) {
         ::tcsetattr(keyboard, TCSANOW, &saved_mode);
     }
 }
 
-void set_key_mode_in_foreground()
-{
-    if (stage.load() == waiting && in_foreground()) {
-        ::tcsetattr(keyboard, TCSANOW, &key_mode);
-    }
-}
+// The signals: those that end the process, and the stop and the continue.
 
 extern "C" void restore_mode_and_end(int signal)
 {
@@ -83,47 +66,6 @@ extern "C" void restore_mode_and_end(int signal)
     restore_mode_in_foreground();
     ::signal(signal, SIG_DFL);
     ::raise(signal);
-}
-
-// The set of the stop signal alone, as sigprocmask and signalfd take it.
-sigset_t stop_signal()
-{
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    return stop;
-}
-
-void set_stop_blocked(int how)
-{
-    const sigset_t stop = stop_signal();
-    ::sigprocmask(how, &stop, nullptr);
-}
-
-// A stop sent during the wait, taken once the terminal has its mode back: the stop's own default
-// action stops the process here, and after a continue in the foreground the wait's mode is set
-// again. A continue that came first has discarded the stop, as it does for any stop not yet
-// carried out, and the kernel drops it for a process group that no shell controls (an orphaned
-// one): then the wait just goes on.
-void take_stop()
-{
-    // The wait's mode only once stops are blocked again: a continue's handler that set it while
-    // they are not would leave it to a second stop that comes before they are.
-    stage = stopping;
-    restore_mode_in_foreground();
-    set_stop_blocked(SIG_UNBLOCK);
-    set_stop_blocked(SIG_BLOCK);
-    stage = waiting;
-    set_key_mode_in_foreground();
-}
-
-extern "C" void continue_in_key_mode(int)
-{
-    // Also after SIGSTOP, which no handler sees.
-    const int error = errno;
-    continues.fetch_add(1);
-    set_key_mode_in_foreground();
-    errno = error;
 }
 
 // Whether the default action of `signal` ends the process: that of every signal but those that
@@ -150,21 +92,21 @@ bool ends_by_default(int signal)
 }
 
 // Catches, for as long as it lives, every signal that ends the process, which finds the terminal
-// in the wait's mode and must leave it as it was, and the continue; leaves an ignored signal
-// ignored. Ctrl+C and the other signal keys are ordinary keys during the wait.
-class SignalsRestoreMode
+// in the wait's mode and must leave it as it was; leaves an ignored signal ignored. A real
+// handler, so that a job in the background, which reads nothing, still ends at once. Ctrl+C and
+// the other signal keys are ordinary keys during the wait.
+class EndingSignalsRestoreMode
 {
 public:
-    SignalsRestoreMode()
+    EndingSignalsRestoreMode()
     {
         for (int signal = 1; signal < NSIG; ++signal) {
             if (ends_by_default(signal)) {
-                catch_signal(signal, restore_mode_and_end);
+                catch_signal(signal);
             }
         }
-        catch_signal(SIGCONT, continue_in_key_mode);
     }
-    ~SignalsRestoreMode()
+    ~EndingSignalsRestoreMode()
     {
         for (int signal = 1; signal < NSIG; ++signal) {
             if (caught_[slot(signal)]) {
@@ -172,20 +114,20 @@ public:
             }
         }
     }
-    SignalsRestoreMode(const SignalsRestoreMode&) = delete;
-    SignalsRestoreMode& operator=(const SignalsRestoreMode&) = delete;
+    EndingSignalsRestoreMode(const EndingSignalsRestoreMode&) = delete;
+    EndingSignalsRestoreMode& operator=(const EndingSignalsRestoreMode&) = delete;
 
 private:
     // A number that the system keeps for itself, or whose handling cannot be changed (SIGKILL),
     // is left as it is.
-    void catch_signal(int signal, void (*handler)(int))
+    void catch_signal(int signal)
     {
         struct sigaction& previous = previous_[slot(signal)];
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
             return;
         }
         struct sigaction handling = {};
-        handling.sa_handler = handler;
+        handling.sa_handler = restore_mode_and_end;
         sigfillset(&handling.sa_mask);
         caught_[slot(signal)] = ::sigaction(signal, &handling, nullptr) == 0;
     }
@@ -195,37 +137,78 @@ private:
     std::array<struct sigaction, NSIG> previous_{};
 };
 
-// Holds every stop (SIGTSTP) sent during the wait pending, for as long as it lives, so that the
-// wait takes it once the terminal has its mode back, and watches for one by Linux's signalfd. No
-// handler takes the stop: a stop raised by a handler after it would discard a continue sent in
-// between and leave the process stopped. A stop that is ignored or already held is left alone.
-class StopsWaitForTheMode
+// Readable while a stop (SIGTSTP) or a continue (SIGCONT) waits to be taken, or -1.
+int stops_and_continues = -1;
+bool stops_taken = false; // a stop that is ignored or already held is left alone
+
+sigset_t signal_set(std::initializer_list<int> signals)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : signals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
+// Holds every stop (SIGTSTP) and continue (SIGCONT) sent during the wait pending, for as long as
+// it lives, for the read loop to take, and watches for them by Linux's signalfd. No handler takes
+// the stop: a stop raised by a handler after it would discard a continue sent in between and
+// leave the process stopped. Nor the continue, which the kernel carries out blocked or not: only
+// the read loop sets the wait's mode, and only while stops are blocked.
+class StopsAndContinuesWatched
 {
 public:
-    StopsWaitForTheMode()
+    StopsAndContinuesWatched()
     {
+        const sigset_t both = signal_set({SIGTSTP, SIGCONT});
+        ::sigprocmask(SIG_BLOCK, &both, &previous_mask_);
         struct sigaction handling = {};
-        const sigset_t stop = stop_signal();
-        ::sigprocmask(SIG_BLOCK, &stop, &previous_mask_);
-        if (::sigaction(SIGTSTP, nullptr, &handling) == 0 && handling.sa_handler == SIG_DFL &&
-            sigismember(&previous_mask_, SIGTSTP) == 0) {
-            stop_requests = ::signalfd(-1, &stop, SFD_CLOEXEC);
-        }
+        stops_taken = ::sigaction(SIGTSTP, nullptr, &handling) == 0 &&
+                      handling.sa_handler == SIG_DFL && sigismember(&previous_mask_, SIGTSTP) == 0;
+        const sigset_t watched = stops_taken ? both : signal_set({SIGCONT});
+        stops_and_continues = ::signalfd(-1, &watched, SFD_CLOEXEC);
     }
-    ~StopsWaitForTheMode()
+    ~StopsAndContinuesWatched()
     {
-        if (stop_requests >= 0) {
-            ::close(stop_requests);
-            stop_requests = -1;
+        if (stops_and_continues >= 0) {
+            ::close(stops_and_continues);
+            stops_and_continues = -1;
         }
         ::sigprocmask(SIG_SETMASK, &previous_mask_, nullptr); // a stop still pending stops here
     }
-    StopsWaitForTheMode(const StopsWaitForTheMode&) = delete;
-    StopsWaitForTheMode& operator=(const StopsWaitForTheMode&) = delete;
+    StopsAndContinuesWatched(const StopsAndContinuesWatched&) = delete;
+    StopsAndContinuesWatched& operator=(const StopsAndContinuesWatched&) = delete;
 
 private:
     sigset_t previous_mask_{};
 };
+
+// Takes a continue sent since the last call, if one was; a stop sent after it has discarded it.
+bool continue_came()
+{
+    const sigset_t cont = signal_set({SIGCONT});
+    const timespec at_once{};
+    return ::sigtimedwait(&cont, nullptr, &at_once) == SIGCONT;
+}
+
+bool stop_pending()
+{
+    sigset_t pending;
+    return stops_taken && ::sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP) == 1;
+}
+
+// The terminal's mode.
+
+// The wait's own mode, set again when the process is continued in the foreground.
+termios key_mode{};
+
+void set_key_mode_in_foreground()
+{
+    if (in_foreground()) {
+        ::tcsetattr(keyboard, TCSANOW, &key_mode);
+    }
+}
 
 // The wait's mode: the terminal's own, with everything off that would act on a key or change
 // its bytes.
@@ -253,24 +236,16 @@ termios key_mode_from(termios mode)
 // ignored), where the terminal is the shell's.
 bool read_mode_in_foreground()
 {
-    for (;;) {
-        const unsigned continued = continues.load();
-        while (::tcdrain(keyboard) != 0) {
-            if (errno != EINTR) {
-                return false;
-            }
-        }
-        if (::tcgetattr(keyboard, &saved_mode) != 0) {
+    // Again after a continue in the background since the drain: the wait is for the foreground.
+    do {
+        if (::tcdrain(keyboard) != 0 || ::tcgetattr(keyboard, &saved_mode) != 0) {
             return false;
         }
         if (in_foreground()) {
             return true;
         }
-        // Stopped and continued in the background since the drain: wait for the foreground again.
-        if (continues.load() == continued) {
-            return false;
-        }
-    }
+    } while (continue_came());
+    return false;
 }
 
 // The terminal in the wait's mode for as long as it lives. TCSANOW both ways: nothing already
@@ -284,27 +259,16 @@ public:
             return;
         }
         key_mode = key_mode_from(saved_mode);
-        stage = waiting; // first: a signal from here on gives back the mode just read
-        // A stop and a continue in the background may interrupt the change; after the fg it is
-        // made again.
-        while (::tcsetattr(keyboard, TCSANOW, &key_mode) != 0) {
-            if (errno != EINTR) {
-                stage = untouched;
-                return;
-            }
-        }
-        set_ = true;
+        mode_changed = true; // first: a signal from here on gives back the mode just read
+        // No handler sees a stop or a continue, so neither interrupts the change: from the
+        // background it is made after the fg.
+        set_ = ::tcsetattr(keyboard, TCSANOW, &key_mode) == 0;
+        mode_changed = set_;
     }
     ~KeyMode()
     {
-        if (!set_) {
-            return;
-        }
-        stage = restoring; // a continue from here on does not set the wait's mode again
-        while (in_foreground() && ::tcsetattr(keyboard, TCSANOW, &saved_mode) != 0 &&
-               errno == EINTR) {
-        }
-        stage = untouched;
+        restore_mode_in_foreground();
+        mode_changed = false;
     }
     KeyMode(const KeyMode&) = delete;
     KeyMode& operator=(const KeyMode&) = delete;
@@ -314,6 +278,35 @@ public:
 private:
     bool set_ = false;
 };
+
+// The read loop.
+
+// A stop sent during the wait, taken once the terminal has its mode back: the stop's own default
+// action stops the process here, and after it the wait's mode is set again. A continue that came
+// first has discarded the stop, as it does for any stop not yet carried out, and the kernel drops
+// it for a process group that no shell controls (an orphaned one): then the wait just goes on.
+void take_stop()
+{
+    const sigset_t stop = signal_set({SIGTSTP});
+    restore_mode_in_foreground();
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    // The wait's mode only once stops are blocked again: set while they are not, a second stop
+    // that comes before they are would leave it on the terminal.
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    set_key_mode_in_foreground();
+}
+
+// What the signalfd showed: a continue, after a stop taken or after SIGSTOP, which nothing sees,
+// finds the mode that the shell set meanwhile; a stop is taken.
+void take_stops_and_continues()
+{
+    if (continue_came()) {
+        set_key_mode_in_foreground();
+    }
+    if (stop_pending()) {
+        take_stop();
+    }
+}
 
 // What waiting for the terminal's next byte came to.
 enum class Next { byte, pause, failed };
@@ -331,9 +324,10 @@ int poll_timeout(steady_clock::time_point deadline)
 }
 
 // The next byte from the terminal, or the pause when none has come by `deadline`, however often a
-// signal interrupts the wait; failed when the read fails or the terminal has hung up. A stop sent
-// meanwhile is taken on the way. The terminal is read without blocking, so that the wait can
-// watch for a stop, but read first each time: in the background the read stops the job (SIGTTIN).
+// signal interrupts the wait; failed when the read fails or the terminal has hung up. A stop or
+// a continue sent meanwhile is taken on the way. The terminal is read without blocking, so that
+// the wait can watch for them, but read first each time: in the background the read stops the
+// job (SIGTTIN).
 Next next_byte(unsigned char& byte, steady_clock::time_point deadline)
 {
     for (;;) {
@@ -344,7 +338,7 @@ Next next_byte(unsigned char& byte, steady_clock::time_point deadline)
         if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
             return Next::failed;
         }
-        std::array<pollfd, 2> events{{{keyboard, POLLIN, 0}, {stop_requests, POLLIN, 0}}};
+        std::array<pollfd, 2> events{{{keyboard, POLLIN, 0}, {stops_and_continues, POLLIN, 0}}};
         const int ready = ::poll(events.data(), events.size(), poll_timeout(deadline));
         if (ready == 0) {
             return Next::pause;
@@ -353,7 +347,7 @@ Next next_byte(unsigned char& byte, steady_clock::time_point deadline)
             return Next::failed;
         }
         if ((events[1].revents & POLLIN) != 0) {
-            take_stop();
+            take_stops_and_continues();
         }
     }
 }
@@ -418,8 +412,8 @@ int wait_for_key()
     }
     // Destroyed in reverse order: the mode is restored before a stop is let through and the
     // handlers go.
-    const SignalsRestoreMode signals;
-    const StopsWaitForTheMode stops;
+    const EndingSignalsRestoreMode signals;
+    const StopsAndContinuesWatched stops_and_continues_watched;
     const KeyMode mode;
     return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;
 }

@@ -2,8 +2,8 @@
 // key table as on the Windows console.
 
 #include "console/console.h"
+#include "key_press_table.h"
 #include "web_host.h"
-#include "windows_key_table.h"
 
 namespace console {
 

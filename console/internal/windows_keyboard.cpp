@@ -2,8 +2,8 @@
 // system handling of Ctrl+C), read one input record at a time until a key press ends the wait.
 
 #include "console/console.h"
+#include "key_press_table.h"
 #include "keyboard.h"
-#include "windows_key_table.h"
 
 #include <windows.h>
 

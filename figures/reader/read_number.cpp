@@ -103,12 +103,13 @@ private:
 };
 
 // Consumes the run of bytes at the front of the input that `single` accepts, handing it to `take`
-// a buffered piece at a time; false when the input ended in the run.
+// a buffered piece at a time; false when the input ended in the run. The pieces come from `view`:
+// a run of digits must not see a carriage return, which text mode drops; a run of whitespace may.
 template <bool (*whole)(Word), bool (*single)(char), class Take>
-bool consume_run(TextInput& in, Take take)
+bool consume_run(TextInput& in, std::span<const char> (TextInput::*view)(), Take take)
 {
     for (;;) {
-        const std::span<const char> bytes = in.buffered();
+        const std::span<const char> bytes = (in.*view)();
         if (bytes.empty()) {
             return false;
         }
@@ -123,7 +124,8 @@ bool consume_run(TextInput& in, Take take)
 
 bool skip_whitespace(TextInput& in)
 {
-    return consume_run<all_whitespace, is_whitespace>(in, [](std::span<const char>) {});
+    return consume_run<all_whitespace, is_whitespace>(in, &TextInput::buffered_with_returns,
+                                                      [](std::span<const char>) {});
 }
 
 // The digits of one number counted against the limit.
@@ -136,14 +138,15 @@ public:
     bool run(TextInput& in, Take take)
     {
         bool any = false;
-        consume_run<all_digits, is_digit>(in, [&](std::span<const char> digits) {
-            const std::size_t within = std::min(digits.size(), left_);
-            std::for_each(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(within),
-                          take);
-            left_ -= within;
-            over_limit_ = over_limit_ || within < digits.size();
-            any = any || !digits.empty();
-        });
+        consume_run<all_digits, is_digit>(
+            in, &TextInput::buffered, [&](std::span<const char> digits) {
+                const std::size_t within = std::min(digits.size(), left_);
+                std::for_each(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(within),
+                              take);
+                left_ -= within;
+                over_limit_ = over_limit_ || within < digits.size();
+                any = any || !digits.empty();
+            });
         return any;
     }
 

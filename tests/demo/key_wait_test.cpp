@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -19,6 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::expect_mode;
 using test_support::PseudoTerminal;
 using Session = PseudoTerminal::Session;
 
@@ -61,16 +61,6 @@ struct Terminal : PseudoTerminal
     }
     const termios before; // the mode that the run must leave as it found it
 };
-
-void expect_mode(const termios& actual, const termios& expected)
-{
-    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
-    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
-    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
-    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
-    EXPECT_TRUE(
-        std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)));
-}
 
 // Starts the program and types the radius and then `height_line` at their prompts, until the
 // closing text is shown.

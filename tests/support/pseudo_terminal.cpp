@@ -2,6 +2,8 @@
 
 #include "support/program.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -214,23 +216,20 @@ bool PseudoTerminal::within(milliseconds limit, const std::function<bool()>& con
 {
     const auto deadline = steady_clock::now() + limit;
     while (!condition()) {
-        if (steady_clock::now() >= deadline) {
+        const milliseconds left = left_until(deadline);
+        if (left.count() == 0) {
             return false;
         }
-        read_screen(std::min(left_until(deadline), milliseconds(5)));
+        // Woken by what the program writes, and at least every few milliseconds for a condition
+        // on anything else.
+        read_available(master_, screen_, std::min(left, milliseconds(5)));
     }
     return true;
 }
 
 bool PseudoTerminal::shows(std::string_view text, milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    while (screen_.find(text) == std::string::npos) {
-        if (!read_available(master_, screen_, left_until(deadline))) {
-            return false;
-        }
-    }
-    return true;
+    return within(limit, [this, text] { return screen_.find(text) != std::string::npos; });
 }
 
 std::string PseudoTerminal::shown_after(std::string_view text) const
@@ -239,24 +238,24 @@ std::string PseudoTerminal::shown_after(std::string_view text) const
     return at == std::string::npos ? "" : screen_.substr(at + text.size());
 }
 
+bool PseudoTerminal::ended()
+{
+    int status = 0;
+    if (child_ > 0 && ::waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return child_ < 0;
+}
+
 bool PseudoTerminal::ends_within(milliseconds limit)
 {
-    const auto deadline = steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t ended = ::waitpid(child_, &status, WNOHANG);
-        if (ended == child_) {
-            child_ = -1;
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            read_screen(milliseconds(20)); // the last of what it wrote
-            return true;
-        }
-        if (steady_clock::now() >= deadline) {
-            return false;
-        }
-        read_screen(std::min(left_until(deadline), milliseconds(5)));
+    if (!within(limit, [this] { return ended(); })) {
+        return false;
     }
+    read_screen(milliseconds(20)); // the last of what it wrote
+    return true;
 }
 
 void PseudoTerminal::send_signal(int signal) const
@@ -297,6 +296,24 @@ bool PseudoTerminal::continue_in_foreground(milliseconds limit)
 {
     ::kill(child_, program_ == child_ ? SIGCONT : SIGUSR1);
     return within(limit, [this] { return !program_stopped() && program_has_terminal(); });
+}
+
+void expect_mode(const termios& actual, const termios& expected)
+{
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    EXPECT_TRUE(
+        std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)));
+}
+
+void PseudoTerminal::set_window_size(unsigned short rows, unsigned short columns) const
+{
+    const winsize size{rows, columns, 0, 0};
+    if (::ioctl(master_, TIOCSWINSZ, &size) != 0) {
+        throw std::runtime_error("resizing the terminal failed");
+    }
 }
 
 void PseudoTerminal::hang_up()

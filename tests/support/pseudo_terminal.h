@@ -69,6 +69,9 @@ public:
     // every stop before the fg, also one that it had not yet seen when the test saw it.
     bool continue_in_foreground(std::chrono::milliseconds limit);
 
+    // Resizes the terminal, as its window is resized: its foreground gets a SIGWINCH.
+    void set_window_size(unsigned short rows, unsigned short columns) const;
+
     // Closes the master side, as a terminal window that is closed.
     void hang_up();
 
@@ -89,8 +92,10 @@ public:
 
 private:
     void read_screen(std::chrono::milliseconds limit);
-    // Reads the screen until `condition` holds; false when it does not within `limit`.
+    // Reads the screen until `condition` holds; false when it does not within `limit`. Every wait
+    // of a test is this one.
     bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition);
+    bool ended(); // reaps the session's leader if it has ended, keeping how it ended
     bool program_has_terminal() const; // its process group is in the terminal's foreground
 
     int master_ = -1;
@@ -101,5 +106,8 @@ private:
     int exit_status_ = -1;
     int signal_ = 0;
 };
+
+// Expects a terminal's mode to be `expected`: every flag and control character.
+void expect_mode(const termios& actual, const termios& expected);
 
 } // namespace test_support

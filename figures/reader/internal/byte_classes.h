@@ -36,8 +36,10 @@ constexpr bool all_whitespace(Word bytes)
     const Word past_return = bytes + each_byte(0x80 - '\r' - 1);
     const Word not_blank = (bytes ^ each_byte(' ')) + each_byte(0x7F);
     const Word not_whitespace = (below_tab | past_return) & not_blank;
-    // A word of blanks, the most common run, is taken with one comparison.
-    return bytes == each_byte(' ') || ((bytes | not_whitespace) & top) == 0;
+    // A word of blanks, the most common run, is taken with one comparison, and so is a word of
+    // carriage returns, which text mode leaves in the input for this scan to skip.
+    return bytes == each_byte(' ') || bytes == each_byte('\r') ||
+           ((bytes | not_whitespace) & top) == 0;
 }
 
 // Each byte is 0x30 to 0x3F and stays below 0x40 when 6 is added: 0x30 to 0x39. No carry can

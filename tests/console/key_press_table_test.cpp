@@ -1,7 +1,7 @@
 // Which key presses without a character end the key wait on the Windows console, for each
 // modifier. Virtual keys and state bits are the documented values, written out here by hand.
 
-#include "windows_key_table.h"
+#include "key_press_table.h"
 
 #include <gtest/gtest.h>
 

@@ -43,9 +43,11 @@ private:
     enum class Part {
         none,             // no key begun
         escape,           // Esc, perhaps Alt with a key
-        control_sequence, // after "ESC ["
+        control_sequence, // after "ESC [", and its parameter bytes if any came
+        intermediates,    // in a control sequence, after an intermediate byte
         linux_function,   // after "ESC [ [", the Linux console's F1 to F5
         ss3,              // after "ESC O"
+        ss3_parameters,   // after "ESC O" and a modifier's parameter bytes
         character,        // a UTF-8 character short of its continuation bytes
     };
     // How far the parameters match the keypad's centre key, "1 ; digits", or none at all.
@@ -54,6 +56,7 @@ private:
     KeyReading begin_character(unsigned char byte);
     KeyReading in_escape(unsigned char byte);
     KeyReading in_control_sequence(unsigned char byte);
+    KeyReading in_intermediates(unsigned char byte);
     KeyReading in_ss3(unsigned char byte);
     KeyReading in_character(unsigned char byte);
     KeyReading end(KeyReading reading);
@@ -62,10 +65,9 @@ private:
     Part part_ = Part::none;
     unsigned char first_ = 0; // the key's first byte
     bool alt_ = false;        // a second Esc read: Alt with Esc, or with an escape sequence
-    Centre centre_ = Centre::no_parameters;
-    bool after_intermediate_ = false;
-    unsigned char lead_ = 0;     // a character's first byte, its code
-    int continuations_left_ = 0; // bytes a UTF-8 character still needs
+    Centre centre_ = Centre::no_parameters; // in a control sequence's parameters
+    unsigned char lead_ = 0;                // a character's first byte, its code
+    int continuations_left_ = 0;            // bytes a UTF-8 character still needs
 };
 
 } // namespace console

@@ -1,4 +1,4 @@
-#include "posix_terminal_keys.h"
+#include "terminal_keys.h"
 
 namespace console {
 
@@ -53,7 +53,10 @@ KeyReading KeyReader::take(unsigned char byte)
         return in_escape(byte);
     case Part::control_sequence:
         return in_control_sequence(byte);
+    case Part::intermediates:
+        return in_intermediates(byte);
     case Part::ss3:
+    case Part::ss3_parameters:
         return in_ss3(byte);
     case Part::character:
         return in_character(byte);
@@ -102,7 +105,6 @@ KeyReading KeyReader::in_character(unsigned char byte)
 KeyReading KeyReader::in_escape(unsigned char byte)
 {
     centre_ = Centre::no_parameters;
-    after_intermediate_ = false;
     if (byte == '[') {
         part_ = Part::control_sequence;
         return incomplete;
@@ -130,14 +132,13 @@ KeyReading KeyReader::in_escape(unsigned char byte)
 // sequence, so rather than wait for a final byte that may never come, the key ends the wait.
 KeyReading KeyReader::in_control_sequence(unsigned char byte)
 {
-    const bool nothing_yet = centre_ == Centre::no_parameters && !after_intermediate_;
-    if (nothing_yet && byte == '[') {
+    if (centre_ == Centre::no_parameters && byte == '[') {
         // The Linux console's F1 to F5: "ESC [ [" and one letter, where the grammar would end
         // the sequence at the second "[".
         part_ = Part::linux_function;
         return incomplete;
     }
-    if (is_parameter(byte) && !after_intermediate_) {
+    if (is_parameter(byte)) {
         switch (centre_) {
         case Centre::no_parameters:
             centre_ = byte == '1' ? Centre::one : Centre::other;
@@ -155,8 +156,7 @@ KeyReading KeyReader::in_control_sequence(unsigned char byte)
         return incomplete;
     }
     if (is_intermediate(byte)) {
-        after_intermediate_ = true;
-        centre_ = Centre::other;
+        part_ = Part::intermediates;
         return incomplete;
     }
     // The keypad's centre key with Num Lock off: "ESC [ E", with modifiers "ESC [ 1 ; n E", and
@@ -166,17 +166,24 @@ KeyReading KeyReader::in_control_sequence(unsigned char byte)
     return end(centre ? centre_key : function_key);
 }
 
+// After an intermediate byte only more of them may come before the final byte, and no centre key
+// has one.
+KeyReading KeyReader::in_intermediates(unsigned char byte)
+{
+    return is_intermediate(byte) ? incomplete : end(function_key);
+}
+
 // "ESC O" and one final byte. Older xterms put a modifier's parameter before it ("ESC O 5 P" for
 // Ctrl+F1); it is read with the key, so that none of it reaches the shell. Any other byte ends
 // the sequence all the same.
 KeyReading KeyReader::in_ss3(unsigned char byte)
 {
     if (is_parameter(byte)) {
-        centre_ = Centre::other;
+        part_ = Part::ss3_parameters;
         return incomplete;
     }
     // "ESC O E": the centre key with an application keypad.
-    return end(centre_ == Centre::no_parameters && byte == 'E' ? centre_key : function_key);
+    return end(part_ == Part::ss3 && byte == 'E' ? centre_key : function_key);
 }
 
 } // namespace console

@@ -1,8 +1,8 @@
 #pragma once
 
 // The console layer's key table: which key presses without a character end the key wait on the
-// Windows console. A pure function of what an input record reports, so it builds and is tested
-// on every platform.
+// Windows console, and in the page, whose key events come as the console's. A pure function of
+// what an input record reports, so it builds and is tested on every platform.
 
 namespace console {
 

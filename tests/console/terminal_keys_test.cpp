@@ -1,6 +1,6 @@
 // Where a key ends in the bytes a terminal sends, and which keys the wait passes over.
 
-#include "posix_terminal_keys.h"
+#include "terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,8 @@ constexpr Row rows_in_either_encoding[] = {
     // Esc alone is known by the pause after it.
     {"\x1B", false, incomplete, 0},
     {"\x1B", true, key, 0x1B},
+    // A pause before any byte is no key.
+    {"", true, incomplete, 0},
     // F1 in its three forms, F1 and F5 on the Linux console.
     {"\x1BOP", false, key, no_character},
     {"\x1B[11~", false, key, no_character},

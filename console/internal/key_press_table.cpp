@@ -1,4 +1,4 @@
-#include "windows_key_table.h"
+#include "key_press_table.h"
 
 namespace console {
 

@@ -1,0 +1,128 @@
+// The trace of the traced module (figures-demo-traced.wasm, web/trace.mjs) for the README's
+// session: which call and which bound function each printed line came from, with the lines found
+// in the source text here, and the trace following a call that an edited copy of the source moved.
+// FIGURES_DEMO_WEB is the web build folder, FIGURES_DEMO_SOURCE the project's source folder.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import process from 'node:process';
+import { test } from 'node:test';
+import { traceRunOnNode } from './trace-run.mjs';
+
+const build = process.env.FIGURES_DEMO_WEB;
+const source = process.env.FIGURES_DEMO_SOURCE;
+
+// The number of the one line of `file` (in the source folder `root`) that holds `text`.
+function lineOf(root, file, text) {
+  const lines = readFileSync(join(root, file), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  assert.equal(found.length, 1, `one line of ${file} holds ${text}`);
+  return found[0];
+}
+
+// The lines of figures.cpp from the head of the definition of `name` to its closing brace.
+function definition(root, name) {
+  const first = lineOf(root, 'figures/figures.cpp', `${name}() const`);
+  const lines = readFileSync(join(root, 'figures/figures.cpp'), 'utf8').split('\n');
+  return [first, lines.indexOf('}', first) + 1];
+}
+
+const bytes = (text) => Array.from(new TextEncoder().encode(text));
+// The figures' names as code page 866 writes them.
+const cone = [0x8a, 0xae, 0xad, 0xe3, 0xe1]; // Конус
+const cylinder = [0x96, 0xa8, 0xab, 0xa8, 0xad, 0xa4, 0xe0]; // Цилиндр
+
+// The call from run.cpp that made the `nth` write of `printed`: the calls between that write and
+// the one before it whose caller is the run itself.
+function callBehind(events, printed, nth) {
+  const writes = events.flatMap((event, i) =>
+    event.kind === 'write' && JSON.stringify(event.bytes) === JSON.stringify(printed) ? [i] : []);
+  assert.ok(writes.length > nth, `write ${nth} of ${printed}`);
+  const at = writes[nth];
+  const previous = events.slice(0, at).findLastIndex((event) => event.kind === 'write');
+  const calls = events.slice(previous + 1, at)
+    .filter((event) => event.kind === 'call' && event.stack[1]?.file === 'demo/run.cpp');
+  assert.equal(calls.length, 1, `one call from the run before write ${nth} of ${printed}`);
+  return { write: events[at], call: calls[0] };
+}
+
+// Each printed line, the call in run.cpp that computed it and the function bound to that call.
+const session = [
+  { printed: cone, nth: 0, call: 'u->imya()', bound: 'konus::imya' },
+  { printed: bytes('19.635'), nth: 0, call: 'u->ploshad()', bound: 'okr::ploshad' },
+  { printed: bytes('26.1799'), nth: 0, call: 'u->obem()', bound: 'konus::obem' },
+  { printed: cylinder, nth: 0, call: 'static_cast<zilindr*>(u)->imya()', bound: 'zilindr::imya' },
+  { printed: bytes('19.635'), nth: 1, call: 'static_cast<zilindr*>(u)->ploshad()', bound: 'okr::ploshad' },
+  { printed: bytes('78.5398'), nth: 0, call: 'static_cast<zilindr*>(u)->obem()', bound: 'zilindr::obem' },
+];
+
+// That each line of `cases` was printed by the statement of its call and computed by that call,
+// which ran the function bound to it, inside that function's definition.
+function assertTies(events, root, cases) {
+  for (const { printed, nth, call, bound } of cases) {
+    const line = lineOf(root, 'demo/run.cpp', call);
+    const tie = callBehind(events, printed, nth);
+    assert.ok(tie.write.stack.some((frame) => frame.file === 'demo/run.cpp' && frame.line === line),
+              `${call}: the write's stack holds run.cpp:${line}`);
+    assert.deepEqual(tie.call.stack[1], { file: 'demo/run.cpp', line, function: 'demo::run()' }, call);
+    assert.equal(tie.call.function, `figures::${bound}() const`, call);
+    const [first, last] = definition(root, bound);
+    const { file, line: inside } = tie.call.stack[0];
+    assert.ok(file === 'figures/figures.cpp' && first <= inside && inside <= last,
+              `${bound} runs at figures.cpp:${inside}, inside lines ${first} to ${last}`);
+  }
+}
+
+test("the README's session: each printed line tied to its call and the function bound to it", async () => {
+  assertTies(await traceRunOnNode(build, '2.5\n4\n'), source, session);
+});
+
+test('every call of the figures\' functions is told once, in the order of the run', async () => {
+  const events = await traceRunOnNode(build, '2.5\n4\n');
+  const calls = events.filter((event) => event.kind === 'call')
+    .map(({ function: called, stack }) => `${stack[1].function} -> ${called}`);
+  // vvod waits for the input, and the module is rewound into it: still one call. Each obem
+  // computes its base area with ploshad.
+  assert.deepEqual(calls, [
+    'demo::run() -> figures::konus::imya() const',
+    'demo::run() -> figures::zilindr::vvod()',
+    'demo::run() -> figures::okr::ploshad() const',
+    'demo::run() -> figures::konus::obem() const',
+    'figures::konus::obem() const -> figures::okr::ploshad() const',
+    'demo::run() -> figures::zilindr::imya() const',
+    'demo::run() -> figures::okr::ploshad() const',
+    'demo::run() -> figures::zilindr::obem() const',
+    'figures::zilindr::obem() const -> figures::okr::ploshad() const',
+  ]);
+});
+
+test('a call moved down in an edited copy of run.cpp, and a function in figures.cpp: the trace follows', async () => {
+  const copy = mkdtempSync(join(tmpdir(), 'figures-demo-trace-'));
+  try {
+    for (const entry of ['CMakeLists.txt', 'CMakePresets.json', 'cmake', 'console', 'demo', 'figures', 'web']) {
+      cpSync(join(source, entry), join(copy, entry), { recursive: true });
+    }
+    const moved = 'static_cast<zilindr*>(u)->obem()';
+    const edit = (file, before, added) => {
+      const lines = readFileSync(join(copy, file), 'utf8').split('\n');
+      lines.splice(lineOf(copy, file, before) - 1, 0, ...added);
+      writeFileSync(join(copy, file), lines.join('\n'));
+    };
+    edit('demo/run.cpp', moved, ['    // moved', '    // down', '']);
+    edit('figures/figures.cpp', 'Extended zilindr::obem() const', ['// moved', '// down', '']);
+    assert.equal(lineOf(copy, 'demo/run.cpp', moved), lineOf(source, 'demo/run.cpp', moved) + 3);
+
+    const cmake = process.env.CMAKE_COMMAND ?? 'cmake';
+    const folder = join(copy, 'build');
+    const quiet = { cwd: copy, stdio: ['ignore', 'ignore', 'inherit'] };
+    execFileSync(cmake, ['--preset', 'web', '-B', folder, '-DBUILD_TESTING=OFF'], quiet);
+    execFileSync(cmake, ['--build', folder, '--target', 'figures-demo-traced-web'], quiet);
+
+    assertTies(await traceRunOnNode(folder, '2.5\n4\n'), copy,
+               session.filter(({ bound }) => bound === 'zilindr::obem'));
+  } finally {
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
