@@ -1,8 +1,8 @@
 // The page: the program's module run in a terminal of 80 columns and 25 rows, the line that says
 // how it ended, and the lesson's source beside it.
-import { keyPress } from './keys.mjs';
 import { runModule } from './module.mjs';
 import { Interrupted, TerminalConsole } from './terminal-console.mjs';
+import { attachInput } from './terminal-input.mjs';
 
 const columns = 80;
 const rows = 25;
@@ -31,15 +31,8 @@ const status = document.getElementById('status');
 const again = document.getElementById('again');
 let terminalConsole = new TerminalConsole(terminal);
 
-// Every key press on the terminal goes to the console's input buffer, none to the terminal's own
-// handling or to the browser.
-terminal.attachCustomKeyEventHandler((event) => {
-  if (event.type === 'keydown') {
-    terminalConsole.press(keyPress(event));
-  }
-  event.preventDefault();
-  return false;
-});
+// Every key press and all text typed or pasted on the terminal go to the console's input buffer.
+attachInput(terminal, (key) => terminalConsole.press(key));
 
 async function run() {
   status.textContent = '';
