@@ -4,6 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
+import { pageInputTests } from './page-input-tests.mjs';
 import { pageTests, serveSite, terminalFocused } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -11,7 +12,8 @@ let browser;
 
 before(async () => {
   const executablePath = execFileSync('sh', ['-c', 'command -v firefox-esr']).toString().trim();
-  browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true });
+  browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true,
+                                    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true } });
 });
 after(() => browser?.close());
 
@@ -24,3 +26,4 @@ async function open() {
 
 // WebDriver has no Caps Lock key to press: Chromium's test presses it.
 pageTests(open, { lone: ['Shift', 'Control', 'Alt'] });
+pageInputTests(open, 'firefox');

@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
+import { pageInputTests } from './page-input-tests.mjs';
 import {
   ended, expectScreen, expectSettledScreen, expectStatus, pageTests, serveSite, session, site,
   terminalFocused, typeLines,
@@ -36,6 +37,7 @@ async function open({ hold, module } = {}) {
 }
 
 pageTests(open, { shot: process.env.FIGURES_DEMO_SHOT });
+pageInputTests(open, 'chromium');
 
 test('keys typed while the module loads are kept, in order, for the reads and the key wait', async () => {
   let release;
