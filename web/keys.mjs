@@ -78,7 +78,7 @@ export function keyPress(event) {
 
 // Whether a key's character has no code page 866 byte, so that typing it types nothing.
 export function untypable(event) {
-  return [...event.key].length === 1 && !event.ctrlKey && !cp866.has(event.key);
+  return [...event.key].length === 1 && character(event) === 0;
 }
 
 const enter = { character: 13, virtualKey: 0x0D, controlKeyState: 0 };

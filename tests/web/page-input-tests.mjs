@@ -366,11 +366,14 @@ export function pageInputTests(open, browser) {
       ['9.9', 'Home', 'Insert', '2', 'ArrowRight', '5'],
       ['2.', 'Insert', 'Insert', 'Home', 'ArrowRight', 'ArrowRight', '5'],
       ['2.5', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Delete', 'Insert', '?', 'Backspace'],
+      // The console's history keys, and Ctrl with a cursor key, do nothing here.
+      ['2.5', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home'],
     ];
     for (const keys of rows) {
       const page = await open();
       for (const key of keys) {
-        await (/^[A-Z]/.test(key) ? page.keyboard.press(key) : page.keyboard.type(key));
+        const [modifier, name] = key.includes('+') ? key.split('+') : [undefined, key];
+        await (/^[A-Z]/.test(name) ? press(page, name, modifier) : page.keyboard.type(name));
       }
       await page.keyboard.press('Enter');
       await typeLines(page, '4');
