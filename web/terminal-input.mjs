@@ -37,8 +37,8 @@ export function attachInput(terminal, press) {
       const code = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
       return character.codePointAt(0) < 32 ? code : `${character} (${code})`;
     });
-    notice.textContent = `Not typed: ${names.join(', ')}. The program reads the characters of ` +
-      'code page 866 (Latin and Cyrillic letters, digits, signs) and no others.';
+    notice.textContent = `Not typed: ${names.join(', ')}. The program reads only the characters ` +
+      'of code page 866.';
     notice.hidden = false;
   };
   const typed = () => {
