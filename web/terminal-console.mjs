@@ -138,7 +138,8 @@ export class TerminalConsole {
 
   // The terminal once it has shown all that was written to it so far.
   shown(text = '') {
-    return new Promise((resolve) => this.terminal.write(text, () => resolve(this.terminal.buffer.active)));
+    return new Promise((resolve) => this.terminal.write(text, () =>
+      resolve(this.terminal.buffer.active)));
   }
 
   // One line typed with echo and editing; its bytes with CR LF at the end. The key presses
@@ -191,7 +192,8 @@ export class TerminalConsole {
     for (const byte of bytes) {
       starts.push(cells.length);
       if (byte === tab) {
-        cells.push(...' '.repeat(tab_stop - ((column + cells.length) % this.terminal.cols) % tab_stop));
+        const at = (column + cells.length) % this.terminal.cols;
+        cells.push(...' '.repeat(tab_stop - (at % tab_stop)));
       } else {
         cells.push(...echo[byte]);
       }
@@ -222,7 +224,7 @@ export class TerminalConsole {
       ++from;
     }
     if (from > 0 && (view.column + from) % cols === 0) {
-      --from; // a row's first cell is written from the row before, which keeps the rows one line
+      --from; // erased from its first column, a row would no longer continue the row before
     }
     const top = (start) => (visible.length > from
       ? Math.min(start, rows - 1 - row(visible.length - 1)) : start);

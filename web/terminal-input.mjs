@@ -35,7 +35,7 @@ export function attachInput(terminal, press) {
   const refuse = (characters) => {
     const names = [...new Set(characters)].map((character) => {
       const code = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
-      return character.codePointAt(0) < 32 ? code : `${character} (${code})`;
+      return /\p{Cc}/u.test(character) ? code : `${character} (${code})`; // a control by its code
     });
     notice.textContent = `Not typed: ${names.join(', ')}. The program reads only the characters ` +
       'of code page 866.';

@@ -47,7 +47,8 @@ test('key events as character, virtual key and control-key state', () => {
 
 test('text as the key presses that type it, and the characters that type nothing', () => {
   const enter = { character: 13, virtualKey: 0x0D, controlKeyState: 0 };
-  const typed = (...bytes) => bytes.map((character) => ({ character, virtualKey: 0, controlKeyState: 0 }));
+  const typed = (...bytes) =>
+    bytes.map((character) => ({ character, virtualKey: 0, controlKeyState: 0 }));
   const rows = [
     ['2.5', typed(0x32, 0x2E, 0x35), []],
     // Code page 866's Cyrillic, its box drawing and its no-break space at 0xFF; a tab.
@@ -56,7 +57,8 @@ test('text as the key presses that type it, and the characters that type nothing
     ['1\n2\r\n3\r4\n\n', [...typed(0x31), enter, ...typed(0x32), enter, ...typed(0x33), enter,
                            ...typed(0x34), enter, enter], []],
     // Characters that code page 866 lacks, and control characters, are refused in order.
-    ['€2😀\u0003\u001a\u007f\u0000é', typed(0x32), ['€', '😀', '\u0003', '\u001a', '\u007f', '\u0000', 'é']],
+    ['€2😀\u0003\u001a\u007f\u0000é', typed(0x32),
+     ['€', '😀', '\u0003', '\u001a', '\u007f', '\u0000', 'é']],
   ];
   for (const [text, presses, refused] of rows) {
     assert.deepEqual(textKeyPresses(text), { presses, refused }, JSON.stringify(text));

@@ -68,7 +68,8 @@ const drivers = {
 };
 
 const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
-const textarea = (page) => page.evaluate(() => document.querySelector('.xterm-helper-textarea').value);
+const textarea = (page) =>
+  page.evaluate(() => document.querySelector('.xterm-helper-textarea').value);
 const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
 const notice = (page) => page.evaluate(() => {
   const element = document.querySelector('.terminal-notice');
@@ -102,13 +103,16 @@ async function randomEdits({ seed, sequences }) {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
   const pick = (list) => list[Math.floor(random() * list.length)];
-  const decoded = [...new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i))];
+  const all = Uint8Array.from({ length: 256 }, (_, i) => i);
+  const decoded = [...new TextDecoder('ibm866').decode(all)];
   const host = document.createElement('div');
   document.body.append(host);
   const terminal = new Terminal({ cols: 80, rows: 25 });
   terminal.open(host);
+  // Once the console has taken the keys and the terminal has shown what it drew: twice, for a
+  // drawing that waits for the terminal once before it writes the line.
   const settled = async () => {
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 2; ++i) {
       await new Promise((resolve) => setTimeout(resolve));
       await new Promise((resolve) => terminal.write('', resolve));
     }
@@ -228,8 +232,12 @@ async function randomEdits({ seed, sequences }) {
       }
       const buffer = terminal.buffer.active;
       const full = atEnd && cell > prompt.length && cell % 80 === 0; // the cursor stays on the row
-      const cursor = { row: 1 + Math.floor((full ? cell - 1 : cell) / 80), column: full ? 79 : cell % 80 };
-      const shownCursor = { row: buffer.baseY + buffer.cursorY, column: Math.min(buffer.cursorX, 79) };
+      const cursor = {
+        row: 1 + Math.floor((full ? cell - 1 : cell) / 80), column: full ? 79 : cell % 80,
+      };
+      const shownCursor = {
+        row: buffer.baseY + buffer.cursorY, column: Math.min(buffer.cursorX, 79),
+      };
       if (JSON.stringify(shownCursor) !== JSON.stringify(cursor)) {
         failures.push(`${where}: the cursor is at ${JSON.stringify(shownCursor)}, not at ` +
                       `${JSON.stringify(cursor)}`);
@@ -243,7 +251,8 @@ async function randomEdits({ seed, sequences }) {
     const expected = [...line.bytes, 13, 10].join();
     const got = [...await received].join();
     if (got !== expected) {
-      failures.push(`sequence ${sequence}: Enter hands over ${got.slice(0, 200)}, not ${expected.slice(0, 200)}`);
+      failures.push(`sequence ${sequence}: Enter hands over ${got.slice(0, 200)}, ` +
+                    `not ${expected.slice(0, 200)}`);
     }
   }
   terminal.dispose();
@@ -290,16 +299,25 @@ export function pageInputTests(open, browser) {
   }
 
   test('Ctrl+V, Shift+Insert and the paste event paste; a line break hands the line over and the '
-       + 'rest waits in order; what is left at the end of the run is dropped', async () => {
+       + 'rest waits in order; at the key wait the first character ends it, the rest goes with '
+       + 'the run',
+       async () => {
     const page = await open();
     await expectScreen(page, waiting_for_radius);
-    const pastes = [['Control', 'KeyV', '2.'], ['Shift', 'Insert', '5\n'], ['Control', 'KeyV', '4\r\nxyz']];
-    for (const [modifier, key, text] of pastes) {
+    const paste = async (modifier, key, text) => {
       await driver.setClipboard(page, text);
       await press(page, key, modifier);
-    }
-    await expectStatus(page, ended(0)); // the x ended the wait
+    };
+    await paste('Control', 'KeyV', '2.');
+    await paste('Shift', 'Insert', '5\r\n4');
+    await page.keyboard.press('Enter');
     await expectScreen(page, session);
+    await paste('Control', 'KeyV', ''); // nothing pasted: the wait goes on
+    await pause(300);
+    assert.equal(await statusText(page), '');
+    await paste('Shift', 'Insert', 'xyz');
+    await expectStatus(page, ended(0));
+    await expectScreen(page, session); // the x ended the wait, not echoed
     await page.click('#again');
     await pause(300);
     await expectScreen(page, waiting_for_radius); // y and z went with the run
@@ -336,7 +354,8 @@ export function pageInputTests(open, browser) {
     await driver.setClipboard(page, '');
     await selectRows(page, 1, 2);
     await press(page, 'KeyC', 'Control');
-    assert.equal(await clipboard(page), 'Конус u\nВведите радиус  '); // the prompt ends in two blanks
+    // The prompt ends in two blanks.
+    assert.equal(await clipboard(page), 'Конус u\nВведите радиус  ');
     await typeLines(page, '2.5', '4'); // the run goes on, and nothing was typed
     await expectScreen(page, session);
     await selectRows(page, 9, 9);
@@ -365,7 +384,8 @@ export function pageInputTests(open, browser) {
       ['2x.5', 'ArrowLeft', 'ArrowLeft', 'Backspace'],
       ['9.9', 'Home', 'Insert', '2', 'ArrowRight', '5'],
       ['2.', 'Insert', 'Insert', 'Home', 'ArrowRight', 'ArrowRight', '5'],
-      ['2.5', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Delete', 'Insert', '?', 'Backspace'],
+      ['2.5', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Delete', 'Insert', '?',
+       'Backspace'],
       // The console's history keys, and Ctrl with a cursor key, do nothing here.
       ['2.5', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home'],
     ];
