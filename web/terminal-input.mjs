@@ -5,8 +5,6 @@
 // lands, is emptied once its text is taken.
 import { keyPress, textKeyPresses, untypable } from './keys.mjs';
 
-const backspace = { character: 8, virtualKey: 0x08, controlKeyState: 0 };
-
 // Keys whose text comes in input events after them: an on-screen keyboard's, and an input
 // method's while it composes.
 const textToFollow = (event) => event.isComposing || event.keyCode === 229 ||
@@ -102,12 +100,11 @@ export function attachInput(terminal, press) {
       return;
     }
     event.stopPropagation();
+    // An on-screen keyboard's Backspace on the empty textarea comes as a key event.
     if (event.inputType === 'insertText') {
       type(event.data);
-    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    } else if (event.inputType === 'insertLineBreak') {
       type('\n');
-    } else if (event.inputType === 'deleteContentBackward') {
-      press(backspace);
     }
     textarea.value = '';
   });
