@@ -38,7 +38,9 @@ class Line {
   overwrite = false;
 
   type(byte) {
-    if (this.overwrite && this.cursor < this.bytes.length) {
+    if (this.cursor === this.bytes.length) {
+      this.bytes.push(byte);
+    } else if (this.overwrite) {
       this.bytes[this.cursor] = byte;
     } else {
       this.bytes.splice(this.cursor, 0, byte);
@@ -143,15 +145,18 @@ export class TerminalConsole {
   }
 
   // One line typed with echo and editing; its bytes with CR LF at the end. The key presses
-  // queued when it looks are applied together, and the screen is then drawn once.
+  // queued when it looks (a whole paste, say) are applied together, and the screen is then drawn
+  // once.
   async editLine() {
     const line = new Line();
     const { cursorX, cursorY } = await this.shown();
     const view = { column: cursorX, top: cursorY, drawn: [] };
     for (;;) {
       await this.keyPressed();
-      while (this.keys.length > 0) {
-        const { character, virtualKey, controlKeyState } = this.keys.shift();
+      const keys = this.keys;
+      this.keys = [];
+      for (let i = 0; i < keys.length; ++i) {
+        const { character, virtualKey, controlKeyState } = keys[i];
         switch (character) {
           case 0: // a key without a character: an editing key, or nothing to type
             if ((controlKeyState & ctrl_or_alt) === 0) {
@@ -159,6 +164,7 @@ export class TerminalConsole {
             }
             break;
           case enter:
+            this.keys = keys.slice(i + 1).concat(this.keys); // the rest waits for the next read
             line.cursor = line.bytes.length;
             await this.draw(line, view);
             this.transcript += view.drawn.join('');
