@@ -112,5 +112,6 @@ export function attachInput(terminal, press) {
     event.preventDefault();
     event.stopPropagation();
     type(event.clipboardData.getData('text/plain'));
+    textarea.value = ''; // where xterm put the selection for the context menu
   });
 }
