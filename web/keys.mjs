@@ -1,6 +1,8 @@
 // A browser key event in the terms of a Windows console key event, for the key wait's rule and
 // the line input: the character in code page 866 (0 for a key without one), the virtual-key code
-// and the control-key state.
+// and the control-key state. Text that comes without key events (an on-screen keyboard, an input
+// method, a paste) becomes key events too, one per character, as the console's input buffer
+// takes pasted text.
 
 // Code page 866 for every character it has, from the decoder that shows the program's output.
 const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
@@ -72,4 +74,30 @@ export function keyPress(event) {
     controlKeyState: (event.altKey ? left_alt : 0) | (event.ctrlKey ? left_ctrl : 0) |
       (event.shiftKey ? shift : 0),
   };
+}
+
+// Whether a key's character has no code page 866 byte, so that typing it types nothing.
+export function untypable(event) {
+  return [...event.key].length === 1 && character(event) === 0;
+}
+
+const enter = { character: 13, virtualKey: 0x0D, controlKeyState: 0 };
+
+// Text as the key presses that type it: a line break (LF, CR LF or CR) as Enter, every other
+// character as its code page 866 byte. Control characters other than Tab and the line breaks, and
+// characters that code page 866 lacks, type nothing: they are `refused`, in order.
+export function textKeyPresses(text) {
+  const presses = [];
+  const refused = [];
+  for (const character of text.replace(/\r\n?/g, '\n')) {
+    const byte = cp866.get(character);
+    if (character === '\n') {
+      presses.push(enter);
+    } else if (byte === undefined || (byte < 32 && byte !== 9) || byte === 127) {
+      refused.push(character);
+    } else {
+      presses.push({ character: byte, virtualKey: 0, controlKeyState: 0 });
+    }
+  }
+  return { presses, refused };
 }

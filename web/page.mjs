@@ -3,6 +3,7 @@
 import { keyPress } from './keys.mjs';
 import { runModule } from './module.mjs';
 import { Interrupted, TerminalConsole } from './terminal-console.mjs';
+import { attachInput } from './terminal-input.mjs';
 
 const columns = 80;
 const rows = 25;
@@ -74,15 +75,8 @@ const transcript = document.getElementById('transcript');
 let terminalConsole = new TerminalConsole(terminal);
 let running = false;
 
-// Every key press on the terminal goes to the console's input buffer, none to the terminal's own
-// handling or to the browser.
-terminal.attachCustomKeyEventHandler((event) => {
-  if (event.type === 'keydown') {
-    terminalConsole.press(keyPress(event));
-  }
-  event.preventDefault();
-  return false;
-});
+// Every key press and all text typed or pasted on the terminal go to the console's input buffer.
+attachInput(terminal, (key) => terminalConsole.press(key));
 
 // Ctrl+. leaves the terminal for the source, the next stop of Tab: the console has no use for it
 // (no character and no code in its key table, so that the key wait skips it). Once the run has

@@ -2,7 +2,7 @@
 // virtual-key codes and state bits are the documented Windows values, written out by hand.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keyPress } from '../../web/keys.mjs';
+import { keyPress, textKeyPresses, untypable } from '../../web/keys.mjs';
 
 const event = (key, code, modifiers = {}) =>
   ({ key, code, ctrlKey: false, altKey: false, shiftKey: false, ...modifiers });
@@ -40,5 +40,27 @@ test('key events as character, virtual key and control-key state', () => {
   for (const [key, character, virtualKey, controlKeyState] of rows) {
     assert.deepEqual(keyPress(key), { character, virtualKey, controlKeyState },
                      `${key.key} on ${key.code}`);
+    // A key that names a character but types none is the one the page says it did not type.
+    assert.equal(untypable(key), key.key === '€', `${key.key} on ${key.code}`);
+  }
+});
+
+test('text as the key presses that type it, and the characters that type nothing', () => {
+  const enter = { character: 13, virtualKey: 0x0D, controlKeyState: 0 };
+  const typed = (...bytes) =>
+    bytes.map((character) => ({ character, virtualKey: 0, controlKeyState: 0 }));
+  const rows = [
+    ['2.5', typed(0x32, 0x2E, 0x35), []],
+    // Code page 866's Cyrillic, its box drawing and its no-break space at 0xFF; a tab.
+    ['Жё│\u00a0\t', typed(0x86, 0xF1, 0xB3, 0xFF, 9), []],
+    // Each line break, LF, CR LF or CR, is one Enter.
+    ['1\n2\r\n3\r4\n\n', [...typed(0x31), enter, ...typed(0x32), enter, ...typed(0x33), enter,
+                           ...typed(0x34), enter, enter], []],
+    // Characters that code page 866 lacks, and control characters, are refused in order.
+    ['€2😀\u0003\u001a\u007f\u0000é', typed(0x32),
+     ['€', '😀', '\u0003', '\u001a', '\u007f', '\u0000', 'é']],
+  ];
+  for (const [text, presses, refused] of rows) {
+    assert.deepEqual(textKeyPresses(text), { presses, refused }, JSON.stringify(text));
   }
 });

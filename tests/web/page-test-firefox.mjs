@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { pageInputTests } from './page-input-tests.mjs';
 import {
   expectScreen, pageTests, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
@@ -14,7 +15,8 @@ let browser;
 
 before(async () => {
   const executablePath = execFileSync('sh', ['-c', 'command -v firefox-esr']).toString().trim();
-  browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true });
+  browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true,
+                                    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true } });
 });
 after(() => browser?.close());
 
@@ -37,3 +39,5 @@ test('index.html opened from the disk runs the session', async () => {
   await expectScreen(page, session);
   await page.close();
 });
+
+pageInputTests(open, 'firefox');

@@ -7,6 +7,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium, devices } from 'playwright-core';
+import { pageInputTests } from './page-input-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
   pause, screen, serveSite, session, site, terminalFocused, typeLines,
@@ -41,6 +42,7 @@ async function open({ url = `${origin()}/`, viewport, hold, module } = {}) {
 }
 
 pageTests(open, { shot: process.env.FIGURES_DEMO_SHOT });
+pageInputTests(open, 'chromium');
 
 test('keys typed while the module loads are kept, in order, for the reads and the key wait', async () => {
   let release;

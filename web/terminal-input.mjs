@@ -1,0 +1,117 @@
+// What the terminal takes from the browser, in place of xterm's own handling: key presses as
+// console key events, and the text that comes without key events (an on-screen keyboard, an
+// input method's committed text, a paste) as the key presses that type it, one per character.
+// Copy and paste keep the browser's keys for them. xterm's hidden textarea, where that text
+// lands, is emptied once its text is taken.
+import { keyPress, textKeyPresses, untypable } from './keys.mjs';
+
+// Keys whose text comes in input events after them: an on-screen keyboard's, and an input
+// method's while it composes.
+const textToFollow = (event) => event.isComposing || event.keyCode === 229 ||
+  event.key === 'Unidentified' || event.key === 'Process';
+
+// Ctrl+V, Cmd+V and Shift+Insert: the browser pastes, and the paste event brings the text.
+const pasteKey = (event) => (((event.ctrlKey || event.metaKey) && event.code === 'KeyV') ||
+  (event.shiftKey && !event.ctrlKey && event.key === 'Insert')) && !event.altKey;
+
+// Ctrl+C, Ctrl+Shift+C, Cmd+C and Ctrl+Insert, which copy when the terminal has a selection.
+const copyKey = (event) => (((event.ctrlKey || event.metaKey) && event.code === 'KeyC') ||
+  (event.ctrlKey && !event.shiftKey && event.key === 'Insert')) && !event.altKey;
+
+// `press(key)` puts a key press into the running program's console.
+export function attachInput(terminal, press) {
+  const textarea = terminal.textarea;
+
+  // A line below the terminal that names the characters that were not typed: the program reads
+  // code page 866 only, and a character silently left out would leave a line on the screen
+  // other than the one meant.
+  const notice = document.createElement('p');
+  notice.className = 'terminal-notice';
+  notice.setAttribute('role', 'status');
+  notice.hidden = true;
+  terminal.element.parentElement.after(notice);
+  const refuse = (characters) => {
+    const names = [...new Set(characters)].map((character) => {
+      const code = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+      return /\p{Cc}/u.test(character) ? code : `${character} (${code})`; // a control by its code
+    });
+    notice.textContent = `Not typed: ${names.join(', ')}. The program reads only the characters ` +
+      'of code page 866.';
+    notice.hidden = false;
+  };
+  const typed = () => {
+    notice.hidden = true;
+  };
+
+  const type = (text) => {
+    const { presses, refused } = textKeyPresses(text);
+    presses.forEach(press);
+    if (refused.length > 0) {
+      refuse(refused);
+    } else if (presses.length > 0) {
+      typed();
+    }
+  };
+
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (textToFollow(event) || pasteKey(event)) {
+      return false; // the browser's own action, and then its text
+    }
+    event.preventDefault();
+    if (event.type !== 'keydown') {
+      return false;
+    }
+    if (copyKey(event) && terminal.hasSelection()) {
+      textarea.value = terminal.getSelection(); // selected, so that the browser has a copy to do
+      textarea.select();
+      document.execCommand('copy'); // xterm's copy handler puts the selection in the clipboard
+      textarea.value = '';
+      terminal.clearSelection(); // the next Ctrl+C ends the run again
+      return false;
+    }
+    const key = keyPress(event);
+    press(key);
+    if (untypable(event)) {
+      refuse([event.key]);
+    } else if (key.character !== 0) {
+      typed();
+    }
+    return false;
+  });
+
+  // The listeners catch the events on their way to the textarea, before xterm's; the
+  // composition's go on to xterm as well, which shows the text being composed at the cursor.
+  let composing = false;
+  const listen = (type, listener) => terminal.element.addEventListener(type, listener, true);
+  listen('compositionstart', () => {
+    composing = true;
+  });
+  listen('compositionend', (event) => {
+    composing = false;
+    type(event.data);
+    setTimeout(() => { // once the browser has put the committed text in the textarea too
+      if (!composing) {
+        textarea.value = '';
+      }
+    });
+  });
+  listen('input', (event) => {
+    if (composing) {
+      return;
+    }
+    event.stopPropagation();
+    // An on-screen keyboard's Backspace on the empty textarea comes as a key event.
+    if (event.inputType === 'insertText') {
+      type(event.data);
+    } else if (event.inputType === 'insertLineBreak') {
+      type('\n');
+    }
+    textarea.value = '';
+  });
+  listen('paste', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    type(event.clipboardData.getData('text/plain'));
+    textarea.value = ''; // where xterm put the selection for the context menu
+  });
+}
