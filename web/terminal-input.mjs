@@ -108,6 +108,11 @@ export function attachInput(terminal, press) {
     }
     textarea.value = '';
   });
+  // A copy by the browser's own keys, which reach no handler of the terminal once the run has
+  // ended, takes the selection that xterm put in the textarea: emptied once it is copied.
+  listen('copy', () => setTimeout(() => {
+    textarea.value = '';
+  }));
   listen('paste', (event) => {
     event.preventDefault();
     event.stopPropagation();

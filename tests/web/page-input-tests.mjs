@@ -81,7 +81,9 @@ const notice = (page) => page.evaluate(() => {
 // mouse.
 async function selectRows(page, from, to) {
   const box = await page.evaluate(() => {
-    const { x, y, width, height } = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const screen = document.querySelector('.xterm-screen');
+    screen.scrollIntoView({ block: 'start' }); // a mouse outside the window selects nothing
+    const { x, y, width, height } = screen.getBoundingClientRect();
     return { x, y, width, height };
   });
   const rowHeight = box.height / 25;

@@ -80,12 +80,13 @@ async function poll(page, probe, done, argument) {
   }
 }
 
-// The terminal's lines, from its buffer once everything written to it is shown, without the blanks
-// at their ends and without the empty lines below the text.
+// The screen's lines (the rows below the scrollback), from the terminal's buffer once everything
+// written to it is shown, without the blanks at their ends and without the empty lines below the
+// text.
 const terminalLines = () => new Promise((resolve) => window.terminal.write('', () => {
   const buffer = window.terminal.buffer.active;
-  const lines = Array.from({ length: buffer.length },
-                           (_, y) => buffer.getLine(y).translateToString().trimEnd());
+  const lines = Array.from({ length: window.terminal.rows },
+                           (_, y) => buffer.getLine(buffer.baseY + y).translateToString().trimEnd());
   while (lines.length > 0 && lines.at(-1) === '') {
     lines.pop();
   }
