@@ -54,9 +54,18 @@ class Suspension {
   }
 }
 
-// host: readInput(size) resolves to bytes (an empty array at the end, null on a failure) and
-// nextKeyPress() to { character, virtualKey, controlKeyState } or null without a keyboard;
-// writeOutput and writeError(bytes) say at once whether the bytes were written.
+// The keyboards of the key wait, by their numbers in the module (console/internal/web_host.h).
+const no_keyboard = 0;
+const key_presses = 1;
+const terminal_encodings = { single_byte: 2, utf8: 3 };
+
+// host: readInput(size) resolves to bytes (an empty array at the end, null on a failure);
+// writeOutput and writeError(bytes) say at once whether the bytes were written. For the key
+// wait, either nextKeyPress() resolves to { character, virtualKey, controlKeyState } (the page),
+// or there is a terminal (Node): terminal.open() sets the wait's mode and gives the terminal's
+// encoding, 'utf8' or 'single_byte' (null without a terminal), terminal.close() restores the
+// mode, and terminal.read(milliseconds) gives the next byte, in an array (empty when none came
+// in time; null when reading failed), or a promise of it.
 export async function runModule(module, host) {
   const suspension = new Suspension();
   const memory = () => suspension.instance.exports.memory.buffer;
@@ -75,14 +84,25 @@ export async function runModule(module, host) {
     }),
     write_output: write(host.writeOutput),
     write_error: write(host.writeError),
+    open_keyboard: () => {
+      if (!host.terminal) {
+        return key_presses;
+      }
+      return terminal_encodings[host.terminal.open()] ?? no_keyboard;
+    },
+    close_keyboard: () => host.terminal?.close(),
     next_key_press: suspension.suspending(async (pointer) => {
       const key = await host.nextKeyPress();
-      if (key === null) {
-        return 0;
-      }
       new Uint32Array(memory()).set([key.character, key.virtualKey, key.controlKeyState],
                                     pointer / 4);
-      return 1;
+    }),
+    read_terminal: suspension.suspending(async (pointer, milliseconds) => {
+      const bytes = await host.terminal.read(milliseconds);
+      if (bytes === null) {
+        return -1;
+      }
+      new Uint8Array(memory(), pointer, bytes.length).set(bytes);
+      return bytes.length;
     }),
   };
 
