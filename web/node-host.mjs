@@ -69,9 +69,9 @@ function stty(...args) {
 }
 
 // The controlling terminal for the key wait: its mode set and restored by stty, and its bytes
-// read one at a time, so that those after the key are left for
-// the shell. The wait's own open file description does not block, so that no read of it is left
-// behind when the wait ends after a pause (a blocked read would hold Node's exit).
+// read one at a time, so that those after the key are left for the shell. The wait's own open
+// file description does not block, so that no read of it is left behind when the wait ends after
+// a pause (a blocked read would hold Node's exit).
 function controllingTerminal() {
   let fd = -1;
   let saved_mode = null;

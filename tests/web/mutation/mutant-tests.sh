@@ -10,6 +10,11 @@ trap 'rm -rf "$site"' EXIT
 cp "$top"/build-web/*.* "$site"
 cp -r "$top"/build-web/source "$site"
 cp web/*.mjs web/index.html web/page.css "$site"
+# The browser has no environment: the page gets StrykerJS's mutant from a script of its own.
+if [ -n "$__STRYKER_ACTIVE_MUTANT__" ]; then
+  sed -i "s|<head>|<head><script>globalThis.__stryker__ = { activeMutant: '$__STRYKER_ACTIVE_MUTANT__' };</script>|" \
+    "$site/index.html"
+fi
 node --test tests/web/keys-test.mjs >/dev/null
 "$top"/build-dev/tests/demo/run_test node "$site/figures-demo.mjs" >/dev/null
 "$top"/build-dev/tests/demo/uncaught_failure_test node "$site/figures-demo-without-memory.mjs" \
