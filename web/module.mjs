@@ -7,73 +7,104 @@ const no_such_call = 52; // ENOSYS
 const bad_descriptor = 8; // EBADF
 const not_seekable = 70; // ESPIPE
 
+// The module's asyncify states that the host tells apart (the third, 0, is running normally).
+const unwinding = 1;
+const rewinding = 2;
+
 class Exit {
   constructor(status) {
     this.status = status;
   }
 }
 
-// `value`, or what a promise of it resolves to, handed to `use`: the same code for a host that
-// answers at once and one that answers later.
-function then(value, use) {
-  return value instanceof Promise ? value.then(use) : use(value);
+// The module's waits for the host: an import made suspending unwinds the module's stack while
+// the host's promise is pending, and `run` rewinds it with the answer.
+class Suspension {
+  instance; // set once the module is instantiated
+  stack; // the room for the unwound stack, which the module lays out
+  pending; // the promise that the unwound module waits for
+  answer; // what it gave, for the rewound call
+
+  // An import that calls `call`, an async host function, and gives the module what it resolves
+  // to: the first time the module unwinds to `run`, which waits; rewound, it calls again and
+  // gets the answer.
+  suspending(call) {
+    return (...args) => {
+      const exports = this.instance.exports;
+      if (exports.asyncify_get_state() === rewinding) {
+        exports.asyncify_stop_rewind();
+        return this.answer;
+      }
+      this.pending = call(...args);
+      exports.asyncify_start_unwind(this.stack);
+      return 0; // not seen by the module, which unwinds
+    };
+  }
+
+  // Calls the export `entry` to its end, however often it waits.
+  async run(entry) {
+    const exports = this.instance.exports;
+    exports[entry]();
+    while (exports.asyncify_get_state() === unwinding) {
+      exports.asyncify_stop_unwind();
+      this.answer = await this.pending;
+      exports.asyncify_start_rewind(this.stack); // which leaves the room empty again
+      exports[entry]();
+    }
+  }
 }
 
-// host: readInput(size) gives bytes (an empty array at the end, null on a failure) and
-// nextKeyPress() gives { character, virtualKey, controlKeyState } or null without a keyboard,
-// either of them at once or as a promise; writeOutput and writeError(bytes) say at once whether
-// the bytes were written. Optional: imports, the module's further import modules (the trace's
-// hook, trace.mjs).
+// The keyboards of the key wait, by their numbers in the module (console/internal/web_host.h).
+const no_keyboard = 0;
+const key_presses = 1;
+const terminal_encodings = { single_byte: 2, utf8: 3 };
+
+// host: readInput(size) resolves to bytes (an empty array at the end, null on a failure);
+// writeOutput and writeError(bytes) say at once whether the bytes were written. For the key
+// wait, either nextKeyPress() resolves to { character, virtualKey, controlKeyState } (the page),
+// or there is a terminal (Node): terminal.open() sets the wait's mode and gives the terminal's
+// encoding, 'utf8' or 'single_byte' (null without a terminal), terminal.close() restores the
+// mode, and terminal.read(milliseconds) gives the next byte, in an array (empty when none came
+// in time; null when reading failed), or a promise of it. Optional: imports, the module's further
+// import modules (the trace's hook, trace.mjs).
 export async function runModule(module, host) {
-  let instance;
-  let pending = null; // the host's promise that the suspended module waits for
-  let rewinding = false;
-  let answer; // what that promise gave, for the resumed call
-  let stack; // the room for the suspended stack
-
-  const memory = () => instance.exports.memory.buffer;
-  const words = () => new Uint32Array(memory());
-
-  // A host call that may suspend the module: the first time, the module unwinds to runModule,
-  // which waits; resumed, the module calls again and gets the answer.
-  const suspending = (call) => (...args) => {
-    if (rewinding) {
-      rewinding = false;
-      instance.exports.asyncify_stop_rewind();
-      return answer;
-    }
-    const result = call(...args);
-    if (!(result instanceof Promise)) {
-      return result;
-    }
-    pending = result;
-    words()[stack / 4] = stack + 8; // the saved stack starts empty
-    instance.exports.asyncify_start_unwind(stack);
-    return 0;
-  };
+  const suspension = new Suspension();
+  const memory = () => suspension.instance.exports.memory.buffer;
 
   const write = (output) => (pointer, size) =>
     output(new Uint8Array(memory(), pointer, size).slice()) ? 1 : 0;
 
   const console_imports = {
-    read_input: suspending((pointer, size) =>
-      then(host.readInput(size), (bytes) => {
-        if (bytes === null) {
-          return -1;
-        }
-        new Uint8Array(memory(), pointer, bytes.length).set(bytes);
-        return bytes.length;
-      })),
+    read_input: suspension.suspending(async (pointer, size) => {
+      const bytes = await host.readInput(size);
+      if (bytes === null) {
+        return -1;
+      }
+      new Uint8Array(memory(), pointer, bytes.length).set(bytes);
+      return bytes.length;
+    }),
     write_output: write(host.writeOutput),
     write_error: write(host.writeError),
-    next_key_press: suspending((pointer) =>
-      then(host.nextKeyPress(), (key) => {
-        if (key === null) {
-          return 0;
-        }
-        words().set([key.character, key.virtualKey, key.controlKeyState], pointer / 4);
-        return 1;
-      })),
+    open_keyboard: () => {
+      if (!host.terminal) {
+        return key_presses;
+      }
+      return terminal_encodings[host.terminal.open()] ?? no_keyboard;
+    },
+    close_keyboard: () => host.terminal?.close(),
+    next_key_press: suspension.suspending(async (pointer) => {
+      const key = await host.nextKeyPress();
+      new Uint32Array(memory()).set([key.character, key.virtualKey, key.controlKeyState],
+                                    pointer / 4);
+    }),
+    read_terminal: suspension.suspending(async (pointer, milliseconds) => {
+      const bytes = await host.terminal.read(milliseconds);
+      if (bytes === null) {
+        return -1;
+      }
+      new Uint8Array(memory(), pointer, bytes.length).set(bytes);
+      return bytes.length;
+    }),
   };
 
   const wasi = {
@@ -106,19 +137,10 @@ export async function runModule(module, host) {
     }
   }
 
-  instance = await WebAssembly.instantiate(module, imports);
-  stack = instance.exports.suspended_stack();
+  suspension.instance = await WebAssembly.instantiate(module, imports);
+  suspension.stack = suspension.instance.exports.suspended_stack();
   try {
-    instance.exports._start();
-    while (pending) {
-      instance.exports.asyncify_stop_unwind();
-      const waited = pending;
-      pending = null;
-      answer = await waited;
-      rewinding = true;
-      instance.exports.asyncify_start_rewind(stack);
-      instance.exports._start();
-    }
+    await suspension.run('_start');
     return 0; // the entry returned without an exit status of its own
   } catch (error) {
     if (error instanceof Exit) {

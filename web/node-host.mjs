@@ -1,13 +1,19 @@
 // The host of the program's module under Node: standard input, output and error as the native
 // program has them, and the key wait on the controlling terminal; without one the wait returns
 // at once, as the native program's does.
-import { openSync, readFileSync, writeSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { closeSync, constants, openSync, readFileSync, readSync, writeSync } from 'node:fs';
 import process from 'node:process';
-import tty from 'node:tty';
 import { runModule } from './module.mjs';
 
+// Node has no poll for a descriptor that its own code reads or writes: one that is not ready is
+// tried again after this long, the thread sleeping meanwhile.
+const not_ready_wait_milliseconds = 5;
+const sleeper = new Int32Array(new SharedArrayBuffer(4));
+const sleep = (milliseconds) => Atomics.wait(sleeper, 0, 0, milliseconds);
+
 // Writes all of `bytes` to `fd`; false when a write fails. A descriptor that another process
-// made non-blocking is tried again until it takes the bytes.
+// made non-blocking is waited on until it takes the bytes.
 function writeAll(fd, bytes) {
   let done = 0;
   while (done < bytes.length) {
@@ -17,6 +23,7 @@ function writeAll(fd, bytes) {
       if (error.code !== 'EAGAIN') {
         return false;
       }
+      sleep(not_ready_wait_milliseconds);
     }
   }
   return true;
@@ -45,22 +52,73 @@ function inputReader() {
   };
 }
 
-// One key on the controlling terminal, with its line input and echo off: the first bytes that
-// it sends, since a terminal sends nothing for a modifier alone.
-async function terminalKey() {
-  let fd;
+// The mode of the Linux key wait, as stty sets it: no line input, echo or signal keys, no flow
+// control, and none of the input translations that would drop or change a key's bytes.
+const key_mode = ['-icanon', '-echo', '-echonl', '-isig', '-iexten', '-ixon', '-igncr', '-icrnl',
+                  '-inlcr', '-istrip', '-parmrk', 'min', '1', 'time', '0'];
+
+// stty on the controlling terminal, which it takes as its standard input: a descriptor of its
+// own, since the child's end of it is made blocking.
+function stty(...args) {
+  const terminal = openSync('/dev/tty', 'r');
   try {
-    fd = openSync('/dev/tty', 'r');
-  } catch {
-    return null; // no controlling terminal
+    return spawnSync('stty', args, { stdio: [terminal, 'pipe', 'ignore'], encoding: 'latin1' });
+  } finally {
+    closeSync(terminal);
   }
-  process.stdin.pause();
-  const terminal = new tty.ReadStream(fd);
-  terminal.setRawMode(true);
-  const bytes = await new Promise((resolve) => terminal.once('data', resolve));
-  terminal.setRawMode(false);
-  terminal.destroy();
-  return { character: bytes[0], virtualKey: 0, controlKeyState: 0 };
+}
+
+// The controlling terminal for the key wait: its mode set and restored by stty, and its bytes
+// read one at a time, so that those after the key are left for the shell. The wait's own open
+// file description does not block, so that no read of it is left behind when the wait ends after
+// a pause (a blocked read would hold Node's exit).
+function controllingTerminal() {
+  let fd = -1;
+  let saved_mode = null;
+  const byte = new Uint8Array(1);
+  const paused = new Uint8Array(0);
+  return {
+    open() {
+      try {
+        fd = openSync('/dev/tty', constants.O_RDONLY | constants.O_NONBLOCK);
+      } catch {
+        return null; // no controlling terminal
+      }
+      const saved = stty('-g');
+      const settings = stty('-a');
+      if (saved.status !== 0 || settings.status !== 0 || stty(...key_mode).status !== 0) {
+        return null;
+      }
+      saved_mode = saved.stdout.trim();
+      process.stdin.pause();
+      return /(^|\s)iutf8(\s|$)/.test(settings.stdout) ? 'utf8' : 'single_byte';
+    },
+    close() {
+      if (saved_mode !== null) {
+        stty(saved_mode);
+      }
+      if (fd >= 0) {
+        closeSync(fd);
+      }
+    },
+    read(milliseconds) {
+      const deadline = milliseconds < 0 ? Infinity : performance.now() + milliseconds;
+      for (;;) {
+        try {
+          return readSync(fd, byte, 0, 1, null) === 1 ? byte : null; // 0: the terminal hung up
+        } catch (error) {
+          if (error.code !== 'EAGAIN' && error.code !== 'EINTR') {
+            return null;
+          }
+        }
+        const left = deadline - performance.now();
+        if (left <= 0) {
+          return paused;
+        }
+        sleep(Math.min(left, not_ready_wait_milliseconds));
+      }
+    },
+  };
 }
 
 // adapt(host) may wrap the host, as the trace does (trace.mjs).
@@ -70,7 +128,7 @@ export async function runOnNode(wasmUrl, adapt = (host) => host) {
     readInput: inputReader(),
     writeOutput: (bytes) => writeAll(1, bytes),
     writeError: (bytes) => writeAll(2, bytes),
-    nextKeyPress: terminalKey,
+    terminal: controllingTerminal(),
   }));
   process.exit(status); // standard input may still be open: the run is over all the same
 }

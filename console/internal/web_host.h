@@ -1,8 +1,9 @@
 #pragma once
 
 // What the host of the WebAssembly module (the page, or Node) provides to the console layer:
-// imported functions of the module "figures_demo". The two that wait, read_input and
-// next_key_press, may suspend the module until the host has input (binaryen's asyncify pass).
+// imported functions of the module "figures_demo". The three that wait, read_input,
+// next_key_press and read_terminal, may suspend the module until the host has input (binaryen's
+// asyncify pass).
 
 #include <cstdint>
 
@@ -29,10 +30,27 @@ host_write_output(const char* bytes, unsigned long size);
 [[clang::import_module("figures_demo"), clang::import_name("write_error")]] int
 host_write_error(const char* bytes, unsigned long size);
 
-// Waits for the next key press on the keyboard and fills `key`; 1 then, or 0 when there is no
-// keyboard (Node without a controlling terminal).
-[[clang::import_module("figures_demo"), clang::import_name("next_key_press")]] int
+// What the host has for the key wait, opened for it: a terminal's mode is then the wait's until
+// host_close_keyboard. The numbers are the hosts' too (web/module.mjs).
+enum Keyboard : int {
+    no_keyboard = 0,          // Node without a controlling terminal
+    key_presses = 1,          // the page's terminal: next_key_press
+    single_byte_terminal = 2, // Node's controlling terminal, one byte to a character:
+    utf8_terminal = 3,        // or UTF-8; read_terminal for both
+};
+[[clang::import_module("figures_demo"), clang::import_name("open_keyboard")]] Keyboard
+host_open_keyboard();
+[[clang::import_module("figures_demo"), clang::import_name("close_keyboard")]] void
+host_close_keyboard();
+
+// Waits for the next key press on the keyboard and fills `key`.
+[[clang::import_module("figures_demo"), clang::import_name("next_key_press")]] void
 host_next_key_press(KeyPress* key);
+
+// Waits for the terminal's next byte, for at most `milliseconds` (-1: for ever): 1 when it came,
+// 0 when none came in time, -1 when reading failed.
+[[clang::import_module("figures_demo"), clang::import_name("read_terminal")]] int
+host_read_terminal(unsigned char* byte, int milliseconds);
 
 // Where the host's asyncify glue keeps the module's call stack while the module waits: an
 // exported function that returns the start of the room for it.

@@ -4,22 +4,7 @@
 #include "console/console.h"
 #include "web_host.h"
 
-#include <array>
-#include <cstddef>
-
 namespace console {
-
-namespace web {
-// The room begins with the two addresses that binaryen's asyncify keeps there: where the saved
-// stack ends (it starts right after the two) and where the room ends.
-void* suspended_stack()
-{
-    alignas(16) static std::array<std::byte*, suspended_stack_size / sizeof(std::byte*)> room{};
-    room[0] = reinterpret_cast<std::byte*>(&room[2]);
-    room[1] = reinterpret_cast<std::byte*>(room.data() + room.size());
-    return room.data();
-}
-} // namespace web
 
 void prepare()
 {

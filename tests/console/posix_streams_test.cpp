@@ -63,7 +63,8 @@ TEST(PosixStreams, AFullNonBlockingOutputPipeDrainedLaterReceivesEveryByte)
     const pid_t pid = test_support::start_program(in.read, out.write, STDERR_FILENO);
     ::close(in.read);
     ::close(out.write);
-    std::this_thread::sleep_for(1s); // the program meets the full pipe and must wait
+    const auto drained_after = 1s; // the program meets the full pipe and must wait
+    std::this_thread::sleep_for(drained_after);
     Outcome outcome;
     test_support::collect_output(out.read, outcome);
     test_support::finish_program(pid, outcome);
@@ -72,6 +73,8 @@ TEST(PosixStreams, AFullNonBlockingOutputPipeDrainedLaterReceivesEveryByte)
     ASSERT_EQ(outcome.output.substr(0, filler.size()), filler);
     EXPECT_EQ(outcome.output.substr(filler.size()), expected);
     EXPECT_EQ(outcome.exit_status, 0);
+    // A program that retried the write at once would have used the processor all along.
+    EXPECT_LT(outcome.cpu_seconds, std::chrono::duration<double>(drained_after).count() / 2);
 }
 
 TEST(PosixStreams, NumbersArrivingSlowlyOnANonBlockingInputPipeAreReadWithoutSpinning)

@@ -336,6 +336,16 @@ TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
     expect_normal_end(terminal);
 }
 
+TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
+{
+    // The terminal is none of the three streams, so only the wait itself can restore its mode.
+    Terminal terminal;
+    terminal.start(through_shell("printf '2.5\\n4\\n' | exec \"$0\" \"$@\" >/dev/null 2>&1"));
+    ASSERT_TRUE(terminal.line_input_off_within(limit));
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
     // A few of the usual ones, and those that a list of the usual ones forgets: real-time signals

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +91,25 @@ TEST(Run, AFailedWriteTurnsOutputOffAndTheRunStillEndsNormally)
         EXPECT_EQ(outcome.exit_status, 0) << static_cast<int>(output);
         EXPECT_EQ(outcome.error, "");
     }
+}
+
+TEST(Run, AStandardInputThatCannotBeReadLeavesBothDimensionsAtZero)
+{
+    // A folder as standard input: every read fails, and the run goes on to its end with the
+    // cone's value-initialised dimensions.
+    const int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    const pid_t pid = test_support::start_program(folder, output[1], output[1]);
+    ::close(folder);
+    ::close(output[1]);
+    test_support::Outcome outcome;
+    test_support::collect_output(output[0], outcome);
+    test_support::finish_program(pid, outcome);
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.output, run_output("0", "0", "0")); // and nothing on standard error
+    EXPECT_EQ(outcome.exit_status, 0);
 }
 
 } // namespace

@@ -64,3 +64,36 @@ test('text as the key presses that type it, and the characters that type nothing
     assert.deepEqual(textKeyPresses(text), { presses, refused }, JSON.stringify(text));
   }
 });
+
+// Every other key that the browser names by its place, as the key wait tells them apart: the
+// virtual-key codes that Windows documents (winuser.h), and the character where the key has one
+// (US layout). With Ctrl, a punctuation key's code decides whether it ends the wait.
+test('every key by its place, with its virtual-key code', () => {
+  const rows = [
+    ['Tab', 'Tab', 9, 0x09], [' ', 'Space', 0x20, 0x20],
+    ['Shift', 'ShiftRight', 0, 0x10], ['Control', 'ControlLeft', 0, 0x11],
+    ['AltGraph', 'AltRight', 0, 0x12], ['Pause', 'Pause', 0, 0x13],
+    ['PageUp', 'PageUp', 0, 0x21], ['PageDown', 'PageDown', 0, 0x22], ['End', 'End', 0, 0x23],
+    ['Home', 'Home', 0, 0x24], ['ArrowLeft', 'ArrowLeft', 0, 0x25],
+    ['ArrowRight', 'ArrowRight', 0, 0x27], ['ArrowDown', 'ArrowDown', 0, 0x28],
+    ['Insert', 'Insert', 0, 0x2D], ['Delete', 'Delete', 0, 0x2E],
+    ['Meta', 'MetaLeft', 0, 0x5B], ['Meta', 'MetaRight', 0, 0x5C],
+    ['ContextMenu', 'ContextMenu', 0, 0x5D],
+    ['+', 'NumpadAdd', 0x2B, 0x6B], ['-', 'NumpadSubtract', 0x2D, 0x6D],
+    ['.', 'NumpadDecimal', 0x2E, 0x6E], ['/', 'NumpadDivide', 0x2F, 0x6F],
+    ['NumLock', 'NumLock', 0, 0x90], ['ScrollLock', 'ScrollLock', 0, 0x91],
+    ['=', 'Equal', 0x3D, 0xBB], [',', 'Comma', 0x2C, 0xBC], ['-', 'Minus', 0x2D, 0xBD],
+    ['.', 'Period', 0x2E, 0xBE], ['/', 'Slash', 0x2F, 0xBF], ['[', 'BracketLeft', 0x5B, 0xDB],
+    ['\\', 'Backslash', 0x5C, 0xDC], [']', 'BracketRight', 0x5D, 0xDD],
+    ["'", 'Quote', 0x27, 0xDE], ['\\', 'IntlBackslash', 0x5C, 0xE2],
+    // The ends of the generated rows: letters, digits above the letters and on the keypad, and
+    // the function keys.
+    ['z', 'KeyZ', 0x7A, 0x5A], ['0', 'Digit0', 0x30, 0x30], ['2', 'Digit2', 0x32, 0x32],
+    ['9', 'Digit9', 0x39, 0x39], ['0', 'Numpad0', 0x30, 0x60], ['9', 'Numpad9', 0x39, 0x69],
+    ['F5', 'F5', 0, 0x74],
+  ];
+  for (const [key, code, character, virtualKey] of rows) {
+    assert.deepEqual(keyPress(event(key, code)), { character, virtualKey, controlKeyState: 0 },
+                     `${key} on ${code}`);
+  }
+});

@@ -8,7 +8,7 @@ export async function traceRun({ runModule, traceHost, module, table }, input) {
     readInput: async () => pieces.shift() ?? new Uint8Array(0), // one piece, then the end
     writeOutput: () => true,
     writeError: () => true,
-    nextKeyPress: () => null,
+    terminal: { open: () => null, close: () => {} }, // no keyboard: the key wait returns at once
   };
   await runModule(module, traceHost(host, table, (event) => events.push(event)));
   return events.map((event) => ({ ...event, bytes: event.bytes && Array.from(event.bytes) }));
