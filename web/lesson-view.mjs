@@ -1,0 +1,120 @@
+// The lesson in the page, after a traced run: the output's lines, each of which marks in the
+// source what printed it when pointed at, focused or tapped, and the run stepped through with Back
+// and Forward or the arrow keys, the terminal showing the output up to the step.
+import { explainLine, outputLines, screenLines, steps } from './lesson.mjs';
+
+const sourcePane = document.querySelector('.source');
+const list = document.getElementById('output-lines');
+const explanation = document.getElementById('explanation');
+const stepButton = document.getElementById('step');
+const back = document.getElementById('back');
+const forward = document.getElementById('forward');
+const files = [...sourcePane.querySelectorAll('code[data-source]')].map((code) => code.dataset.source);
+const lineElement = (file, line) =>
+  sourcePane.querySelector(`code[data-source="${file}"] > .line[data-line="${line}"]`);
+const source = (file, line) => lineElement(file, line)?.textContent;
+
+// The lines that a mark covers: a bound function's whole definition, up to its closing brace.
+function marked({ file, line, as }) {
+  const first = lineElement(file, line);
+  const covered = first ? [first] : [];
+  if (as === 'bound') {
+    for (let next = first?.nextElementSibling; next && covered.at(-1).textContent !== '}';
+         next = next.nextElementSibling) {
+      covered.push(next);
+    }
+  }
+  return covered;
+}
+
+// Shows `marks` in the source, the first of them scrolled into the source's own box, and `words`.
+function show({ marks, words }) {
+  for (const element of sourcePane.querySelectorAll('.line[data-mark]')) {
+    element.removeAttribute('data-mark');
+  }
+  for (const mark of marks) {
+    for (const element of marked(mark)) {
+      element.dataset.mark = element.dataset.mark ? `${element.dataset.mark} ${mark.as}` : mark.as;
+    }
+  }
+  const first = marks.length > 0 && lineElement(marks[0].file, marks[0].line);
+  if (first) {
+    const pane = sourcePane.getBoundingClientRect();
+    const at = first.getBoundingClientRect();
+    if (at.top < pane.top || at.bottom > pane.bottom) { // the page itself does not scroll
+      sourcePane.scrollTop += at.top - pane.top - pane.height / 3;
+    }
+  }
+  explanation.textContent = words;
+}
+
+// The output's lines as items of the list, each explained when pointed at, focused or tapped.
+function listLines(records) {
+  list.replaceChildren();
+  for (const line of outputLines(records, files).filter(({ text }) => /\S/.test(text))) {
+    const item = document.createElement('li');
+    item.textContent = line.text;
+    item.tabIndex = 0;
+    const explain = () => show(explainLine(line, files, source));
+    item.addEventListener('pointerenter', explain);
+    item.addEventListener('focus', explain);
+    item.addEventListener('click', explain);
+    list.append(item);
+  }
+}
+
+let current = null; // the steps and the one shown, while the run is stepped through
+
+function goTo(index) {
+  const { all, terminal } = current;
+  current.index = Math.max(0, Math.min(all.length - 1, index));
+  const step = all[current.index];
+  back.disabled = current.index === 0;
+  forward.disabled = current.index === all.length - 1;
+  if (document.activeElement.disabled) { // at an end: the keyboard stays on the step buttons
+    (forward.disabled ? back : forward).focus();
+  }
+  // Cleared within the terminal's queue of writes, after those of the steps before.
+  const clear = '\x1b[H\x1b[2J\x1b[3J';
+  terminal.write(clear + screenLines(current.records, step.end).map(({ text }) => text).join('\r\n'));
+  show(step);
+}
+
+// Ready for the records of a finished run on `terminal`: the lines, and the stepping.
+export function showLesson(records, terminal) {
+  listLines(records);
+  current = { all: steps(records, files, source), records, terminal, index: -1 };
+  stepButton.disabled = current.all.length === 0;
+  explanation.textContent = '';
+}
+
+// Nothing to show while a new run goes on.
+export function hideLesson() {
+  current = null;
+  list.replaceChildren();
+  explanation.textContent = '';
+  stepButton.disabled = back.disabled = forward.disabled = true;
+  show({ marks: [], words: '' });
+}
+
+stepButton.addEventListener('click', () => {
+  goTo(0);
+  forward.focus();
+});
+back.addEventListener('click', () => goTo(current.index - 1));
+forward.addEventListener('click', () => goTo(current.index + 1));
+// The arrow keys step while the keyboard is on the step buttons; Home and End go to the ends.
+document.querySelector('.steps').addEventListener('keydown', (event) => {
+  const moves = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+  if (!current || current.index < 0 || event.altKey || event.ctrlKey || event.metaKey) {
+    return;
+  }
+  if (event.key in moves) {
+    goTo(current.index + moves[event.key]);
+  } else if (event.key === 'Home' || event.key === 'End') {
+    goTo(event.key === 'Home' ? 0 : current.all.length - 1);
+  } else {
+    return;
+  }
+  event.preventDefault();
+});
