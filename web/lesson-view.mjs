@@ -14,10 +14,14 @@ const lineElement = (file, line) =>
   sourcePane.querySelector(`code[data-source="${file}"] > .line[data-line="${line}"]`);
 const source = (file, line) => lineElement(file, line)?.textContent;
 
-// The lines that a mark covers: a bound function's whole definition, up to its closing brace.
+// The lines that a mark covers: a bound function's whole definition, from its head (above the
+// brace where the function starts) to its closing brace.
 function marked({ file, line, as }) {
   const first = lineElement(file, line);
   const covered = first ? [first] : [];
+  if (as === 'bound' && first?.textContent.trim() === '{' && first.previousElementSibling) {
+    covered.unshift(first.previousElementSibling);
+  }
   if (as === 'bound') {
     for (let next = first?.nextElementSibling; next && covered.at(-1).textContent !== '}';
          next = next.nextElementSibling) {

@@ -11,7 +11,7 @@ import {
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
 
 // What each driver can do, as an on-screen keyboard, an input method and a clipboard would.
-const drivers = {
+export const drivers = {
   chromium: {
     // Text with no key event, as an on-screen keyboard sends it.
     type: (page, text) => page.keyboard.insertText(text),

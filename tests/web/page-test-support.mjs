@@ -3,6 +3,7 @@
 // page.click and page.goto. The terminal's text is read from its buffer.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { readFileSync } from 'node:fs';
 import { copyFile, mkdtemp } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -47,6 +48,14 @@ export const announced = [
 ];
 
 export const site = process.env.FIGURES_DEMO_WEB; // the build folder, served as it is
+
+// The number of the one line of `file` (in the source folder `root`) that holds `text`.
+export function lineOf(root, file, text) {
+  const lines = readFileSync(join(root, file), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  assert.equal(found.length, 1, `one line of ${file} holds ${text}`);
+  return found[0];
+}
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
