@@ -53,19 +53,34 @@ function show({ marks, words }) {
 }
 
 // The output's lines as items of the list, each explained when pointed at, focused or tapped.
+// The list is one stop of Tab, at the line last focused; the arrows move between its lines.
 function listLines(records) {
   list.replaceChildren();
   for (const line of outputLines(records, files).filter(({ text }) => /\S/.test(text))) {
     const item = document.createElement('li');
     item.textContent = line.text;
-    item.tabIndex = 0;
+    item.tabIndex = list.children.length === 0 ? 0 : -1;
     const explain = () => show(explainLine(line, files, source));
     item.addEventListener('pointerenter', explain);
-    item.addEventListener('focus', explain);
     item.addEventListener('click', explain);
+    item.addEventListener('focus', () => {
+      for (const other of list.children) {
+        other.tabIndex = other === item ? 0 : -1;
+      }
+      explain();
+    });
     list.append(item);
   }
 }
+list.addEventListener('keydown', (event) => {
+  const items = [...list.children];
+  const at = items.indexOf(document.activeElement);
+  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 }[event.key];
+  if (at >= 0 && to !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey) {
+    items[Math.max(0, Math.min(items.length - 1, to))].focus();
+    event.preventDefault();
+  }
+});
 
 let current = null; // the steps and the one shown, while the run is stepped through
 

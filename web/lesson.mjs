@@ -39,21 +39,22 @@ export function screenLines(records, end = records.length) {
 
 const shortName = (name) => /(\w+)::(\w+)\([^)]*\)[^:]*$/.exec(name ?? '') ?? [];
 
-// Why `call` ran the function it did: the static type through which the calling line calls it,
-// read from that line's text (a static_cast, or the pointer's declaration in the same file).
+// The calling expression of `call` as its line writes it, and why it ran the function it did: the
+// static type through which the line calls it, read from the line's text (a static_cast, or the
+// pointer's declaration above it in the same file, or `this` in a figure's own function).
 export function why(call, source) {
   const [, bound, method] = shortName(call.function);
   const caller = call.stack[1];
   const text = caller && source(caller.file, caller.line);
+  const plain = { expression: `${method}()`, reason: `${bound}::${method} runs.` };
   if (!method || !text) {
-    return `${bound}::${method} runs.`;
+    return plain;
   }
   const through = new RegExp(`(?:static_cast<\\s*(\\w+)\\s*\\*\\s*>\\s*\\(\\s*(\\w+)\\s*\\)|(\\w+))\\s*->\\s*${method}\\s*\\(`).exec(text);
   let pointer;
   let object;
   if (through) {
     const name = through[2] ?? through[3];
-    // The pointer's declaration, `T* name = new U...`, above the call in its file.
     for (let line = caller.line; line > 0 && !object; --line) {
       const declared = new RegExp(`(\\w+)\\s*\\*\\s*${name}\\s*=\\s*new\\s+(\\w+)`).exec(source(caller.file, line) ?? '');
       if (declared) {
@@ -63,17 +64,18 @@ export function why(call, source) {
     }
     pointer = through[1] ?? pointer;
   } else {
-    pointer = shortName(caller.function)[1]; // a call on the caller's own object, through this
+    pointer = shortName(caller.function)[1]; // a call on the caller's own object
   }
   if (!pointer) {
-    return `${bound}::${method} runs.`;
+    return plain;
   }
+  const expression = through ? `${through[0]})` : `${method}()`;
   const how = through ? `called through a ${pointer}*` : `called through this, a ${pointer}*`;
   if (pointer !== bound) {
-    return `${how}; ${pointer} has no ${method} of its own, so ${bound}::${method}, which it inherits, runs.`;
+    return { expression, reason: `${how}; ${pointer} has no ${method} of its own, so ${bound}::${method}, which it inherits, runs.` };
   }
   const although = object && object !== pointer ? `, although the object is a ${object}` : '';
-  return `${how}, so ${bound}::${method} runs${although}.`;
+  return { expression, reason: `${how}, so ${bound}::${method} runs${although}.` };
 }
 
 const where = ({ file, line }) => `${file} line ${line}`;
@@ -119,13 +121,16 @@ export function explainLine(line, files, source) {
   const marks = line.statements.map((frame) => ({ ...frame, as: 'printed' }));
   const words = [];
   if (line.statements.length > 0) {
-    words.push(`Printed by ${line.statements.map(where).join(' and ')}.`);
+    words.push(`Printed by ${line.statements.map(where).join(' and ')}`);
   }
   for (const call of line.calls) {
     marks.push(...callMarks(call, files));
-    words.push(`${shortName(call.function)[2]}() at ${where(call.stack[1])} is ${why(call, source)}`);
+    const { expression, reason } = why(call, source);
+    const printed = line.statements.some((frame) => frame.file === call.stack[1].file && frame.line === call.stack[1].line);
+    words.push(`${printed ? ', where' : `. At ${where(call.stack[1])},`} ${expression} is ${reason}`);
   }
-  return { marks, words: words.join(' ') || 'Typed, not printed by the program.' };
+  const said = words.join('');
+  return { marks, words: said === '' ? 'Typed, not printed by the program.' : said.endsWith('.') ? said : `${said}.` };
 }
 
 // The run as steps, one for each call and each write: each with its marks and words, and `end`,
@@ -137,8 +142,8 @@ export function steps(records, files, source) {
     if (record.kind === 'call') {
       const caller = record.stack[1];
       const from = shown(files, caller) ? where(caller) : caller?.function ?? 'the program';
-      return { end: index + 1, marks: callMarks(record, files),
-               words: `${counted}${from} calls ${shortName(record.function)[2]}(), ${why(record, source)}` };
+      const { expression, reason } = why(record, source);
+      return { end: index + 1, marks: callMarks(record, files), words: `${counted}${from} calls ${expression}, ${reason}` };
     }
     const written = decoder().decode(Uint8Array.from(record.bytes)).replaceAll('\t', ' ').trim();
     const statement = record.stack.find((frame) => shown(files, frame));

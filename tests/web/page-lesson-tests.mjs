@@ -70,25 +70,32 @@ export function pageLessonTests(open, browser) {
     }
   });
 
-  test('Tab reaches each line of the output from Run again, and focusing it marks its call and function; axe-core finds nothing',
+  test('Tab reaches the output\'s lines from Run again and the arrows go from line to line; focusing one marks its call and function; axe-core finds nothing',
        async () => {
     const page = await open();
     await runSession(page);
     assert.equal(await focused(page), 'again');
+    await page.keyboard.press('Tab'); // Step through
+    await page.keyboard.press('Tab'); // the list, at its first line: Back and Forward wait for a step
+    const at = () => page.evaluate(() =>
+      [...document.querySelectorAll('#output-lines li')].indexOf(document.activeElement) + 1);
+    assert.equal(await at(), 1);
     const inOrder = [];
     for (const line of lines) {
       inOrder[await itemOf(page, line.printed)] = line;
     }
-    const at = () => page.evaluate(() =>
-      [...document.querySelectorAll('#output-lines li')].indexOf(document.activeElement) + 1);
     for (const [item, line] of inOrder.entries()) {
-      for (let i = 0; i < 30 && line && (await at()) !== item; ++i) {
-        await page.keyboard.press('Tab');
+      for (let i = 0; i < 30 && line && (await at()) < item; ++i) {
+        await page.keyboard.press('ArrowDown');
       }
       if (line) {
+        assert.equal(await at(), item);
         assertMarked(await marks(page), line, `focusing ${line.printed}`);
       }
     }
+    await press(page, 'Tab', 'Shift');
+    await page.keyboard.press('Tab'); // back to the line last focused
+    assert.equal(await at(), inOrder.length - 1);
     assert.deepEqual(await accessibilityViolations(page), [], 'with a line marked');
     await page.close();
   });
