@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { drivers } from './page-input-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, lineOf, oneFileAlone,
-  press, screen, session, site, typeLines,
+  painted, press, screen, session, site, typeLines,
 } from './page-test-support.mjs';
 
 const source = `${site}/source`; // the lesson's source as built
@@ -56,7 +56,9 @@ async function runSession(page) {
   await expectStatus(page, ended(0));
 }
 
-export function pageLessonTests(open, browser) {
+// `shot`, if given, is where the first test puts its screenshot of the whole page, the line 78.5398
+// pointed at.
+export function pageLessonTests(open, browser, { shot } = {}) {
   test('after the run, pointing at a line of the output marks its call and the function bound to it; so does the one file from the disk',
        async () => {
     for (const url of [undefined, await oneFileAlone()]) {
@@ -65,6 +67,11 @@ export function pageLessonTests(open, browser) {
       for (const line of lines) {
         await page.hover(`#output-lines li:nth-child(${await itemOf(page, line.printed)})`);
         assertMarked(await marks(page), line, `${url ?? 'served'}: pointing at ${line.printed}`);
+      }
+      if (shot && !url) {
+        await page.hover(`#output-lines li:nth-child(${await itemOf(page, lines[0].printed)})`);
+        await painted(page);
+        await page.screenshot({ path: shot, fullPage: true });
       }
       await page.close();
     }

@@ -214,19 +214,14 @@ export async function typeLines(page, ...lines) {
 }
 
 // The tests of the page in one browser: `open` gives a page whose terminal has the keyboard (of
-// the site's `path`, or at `url`, in a window of `viewport`, if given), `shot` is where the first
-// test puts its screenshot, if anywhere, and `lone` the keys that the driver can press which must
-// not end the wait.
-export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
+// the site's `path`, or at `url`, in a window of `viewport`, if given), and `lone` the keys that
+// the driver can press which must not end the wait.
+export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
   test('typing 2.5, Enter, 4, Enter gives the session, and a letter ends the wait', async () => {
     const page = await open();
     await expectScreen(page, waiting_for_radius);
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
-    if (shot) {
-      await painted(page);
-      await page.screenshot({ path: shot });
-    }
     assert.equal(await statusText(page), '');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));

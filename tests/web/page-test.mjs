@@ -42,9 +42,9 @@ async function open({ url = `${origin()}/`, viewport, hold, module, touch } = {}
   return page;
 }
 
-pageTests(open, { shot: process.env.FIGURES_DEMO_SHOT });
+pageTests(open);
 pageInputTests(open, 'chromium');
-pageLessonTests(open, 'chromium');
+pageLessonTests(open, 'chromium', { shot: process.env.FIGURES_DEMO_SHOT });
 
 test('keys typed while the module loads are kept, in order, for the reads and the key wait', async () => {
   let release;
