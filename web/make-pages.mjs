@@ -26,8 +26,12 @@ function raw(text, name) {
 }
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
 
-// The source as one element per line, numbered by data-line, each token in a span of Prism's
-// classes; a token that spans lines (a comment) is closed at each line's end and opened again.
+// The token types that page.css colours: only their tokens get a span.
+const styled = new Set(Array.from(read(files['page.css']).matchAll(/\.token\.([\w-]+)/g), (m) => m[1]));
+
+// The source as one element per line, numbered by data-line, each token of a styled type in a span
+// of Prism's classes; a token that spans lines (a comment) is closed at each line's end and opened
+// again.
 function highlighted(text) {
   const lines = [];
   let line = '';
@@ -46,6 +50,8 @@ function highlighted(text) {
       });
     } else if (Array.isArray(token)) {
       token.forEach(walk);
+    } else if (![token.type, ...[token.alias ?? []].flat()].some((type) => styled.has(type))) {
+      walk(token.content);
     } else {
       const classes = ['token', token.type, ...[token.alias ?? []].flat()].join(' ');
       open.push(classes);
