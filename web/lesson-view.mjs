@@ -52,15 +52,22 @@ function show({ marks, words }) {
   explanation.textContent = words;
 }
 
+let explainers = []; // for each line of the output that is not blank, what shows its ties
+
 // The output's lines as items of the list, each explained when pointed at, focused or tapped.
 // The list is one stop of Tab, at the line last focused; the arrows move between its lines.
 function listLines(records) {
   list.replaceChildren();
-  for (const line of outputLines(records, files).filter(({ text }) => /\S/.test(text))) {
+  explainers = [];
+  for (const [index, line] of outputLines(records, files).entries()) {
+    if (!/\S/.test(line.text)) {
+      continue;
+    }
     const item = document.createElement('li');
     item.textContent = line.text;
     item.tabIndex = list.children.length === 0 ? 0 : -1;
     const explain = () => show(explainLine(line, files, source));
+    explainers[index] = explain;
     item.addEventListener('pointerenter', explain);
     item.addEventListener('click', explain);
     item.addEventListener('focus', () => {
@@ -97,6 +104,29 @@ function goTo(index) {
   const clear = '\x1b[H\x1b[2J\x1b[3J';
   terminal.write(clear + screenLines(current.records, step.end).map(({ text }) => text).join('\r\n'));
   show(step);
+}
+
+// The terminal's rows can be pointed at as well, after the run: the row under the pointer is one
+// of the output's lines, counted from the buffer's top, where a wrapped line goes on over rows.
+function pointAtTerminal(event) {
+  if (!current) {
+    return;
+  }
+  const { terminal } = current;
+  const box = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const row = Math.floor((event.clientY - box.top) / (box.height / terminal.rows));
+  const buffer = terminal.buffer.active;
+  if (row < 0 || row >= terminal.rows || buffer.viewportY + row >= buffer.length) {
+    return;
+  }
+  let line = -1;
+  for (let y = 0; y <= buffer.viewportY + row; ++y) {
+    line += buffer.getLine(y).isWrapped ? 0 : 1;
+  }
+  explainers[line]?.();
+}
+for (const type of ['pointermove', 'click']) {
+  document.getElementById('terminal').addEventListener(type, pointAtTerminal);
 }
 
 // Ready for the records of a finished run on `terminal`: the lines, and the stepping.

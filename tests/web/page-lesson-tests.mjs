@@ -59,7 +59,7 @@ async function runSession(page) {
 // `shot`, if given, is where the first test puts its screenshot of the whole page, the line 78.5398
 // pointed at.
 export function pageLessonTests(open, browser, { shot } = {}) {
-  test('after the run, pointing at a line of the output marks its call and the function bound to it; so does the one file from the disk',
+  test('after the run, pointing at a line of the output, in the list or on the terminal, marks its call and the function bound to it; so does the one file from the disk',
        async () => {
     for (const url of [undefined, await oneFileAlone()]) {
       const page = await open({ url });
@@ -67,6 +67,18 @@ export function pageLessonTests(open, browser, { shot } = {}) {
       for (const line of lines) {
         await page.hover(`#output-lines li:nth-child(${await itemOf(page, line.printed)})`);
         assertMarked(await marks(page), line, `${url ?? 'served'}: pointing at ${line.printed}`);
+      }
+      // The terminal's own rows of the lines, found in the session's screen.
+      const { x, y, height } = await page.evaluate(() => {
+        const screen = document.querySelector('.xterm-screen');
+        screen.scrollIntoView({ block: 'start' }); // a pointer outside the window points at nothing
+        const { x, y, height } = screen.getBoundingClientRect();
+        return { x, y, height };
+      });
+      for (const line of lines) {
+        const row = session.findIndex((shown) => shown.trim() === line.printed);
+        await page.mouse.move(x + 20, y + (row + 0.5) * (height / 25));
+        assertMarked(await marks(page), line, `${url ?? 'served'}: pointing at the terminal's row ${row}`);
       }
       if (shot && !url) {
         await page.hover(`#output-lines li:nth-child(${await itemOf(page, lines[0].printed)})`);
