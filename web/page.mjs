@@ -12,8 +12,7 @@ const columns = 80;
 const rows = 25;
 const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
 
-// A file of the build, `name`: in the one file, inside it (the module as base64, in the element
-// `id`); otherwise fetched from beside the page.
+// A file fetched from beside the page.
 async function fetched(name) {
   const response = await fetch(name);
   if (!response.ok) {
@@ -21,6 +20,8 @@ async function fetched(name) {
   }
   return response;
 }
+// The module's bytes and its line table: in the one file, inside it (the module as base64);
+// otherwise fetched from beside the page.
 async function moduleBytes() {
   const embedded = document.getElementById('figures-demo-wasm');
   if (embedded) {
