@@ -6,6 +6,7 @@ import { explainLine, outputLines, screenLines, steps } from './lesson.mjs';
 const sourcePane = document.querySelector('.source');
 const list = document.getElementById('output-lines');
 const explanation = document.getElementById('explanation');
+const excerpt = document.getElementById('excerpt');
 const stepButton = document.getElementById('step');
 const back = document.getElementById('back');
 const forward = document.getElementById('forward');
@@ -50,6 +51,18 @@ function show({ marks, words }) {
     }
   }
   explanation.textContent = words;
+  // The function that ran, copied beside the words, since the source's box rarely shows it
+  // together with the call.
+  const bound = marks.find((mark) => mark.as === 'bound' && lineElement(mark.file, mark.line));
+  excerpt.replaceChildren();
+  excerpt.hidden = !bound;
+  if (bound) {
+    const file = document.createElement('p');
+    file.textContent = bound.file;
+    const code = document.createElement('pre');
+    code.append(...marked(bound).map((line) => line.cloneNode(true)));
+    excerpt.append(file, code);
+  }
 }
 
 let explainers = []; // for each line of the output that is not blank, what shows its ties

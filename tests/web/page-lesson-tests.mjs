@@ -15,17 +15,20 @@ const run = (text) => ({ file: 'demo/run.cpp', line: lineOf(source, 'demo/run.cp
 const figures = (text) => ({ file: 'figures/figures.cpp', line: lineOf(source, 'figures/figures.cpp', text) });
 
 // Lines of the output, the call in run.cpp that computed each, the head of the function bound to
-// it, the head of the function of the same name that must not be marked, and the words.
+// it, the head of the function of the same name that must not be marked, the words, and the head
+// that the copy of the bound function beside them shows.
 const lines = [
   { printed: 'Объем             78.5398', call: run('static_cast<zilindr*>(u)->obem()'),
     bound: figures('Extended zilindr::obem() const'), not: figures('Extended konus::obem() const'),
-    words: /called through a zilindr\*, so zilindr::obem runs, although the object is a konus/ },
+    words: /called through a zilindr\*, so zilindr::obem runs, although the object is a konus/,
+    head: 'Extended zilindr::obem() const' },
   { printed: 'Объем             26.1799', call: run('out << volume_label << number(u->obem())'),
     bound: figures('Extended konus::obem() const'), not: figures('Extended zilindr::obem() const'),
-    words: /called through a konus\*, so konus::obem runs/ },
+    words: /called through a konus\*, so konus::obem runs/, head: 'Extended konus::obem() const' },
   { printed: 'Цилиндр u', call: run('static_cast<zilindr*>(u)->imya()'),
     bound: figures('const char* zilindr::imya() const'), not: figures('const char* konus::imya() const'),
-    words: /called through a zilindr\*, so zilindr::imya runs, although the object is a konus/ },
+    words: /called through a zilindr\*, so zilindr::imya runs, although the object is a konus/,
+    head: 'const char* zilindr::imya() const' },
 ];
 
 // The source's marked lines, as { file, line }, and the words beside them.
@@ -34,14 +37,18 @@ const marks = (page) => page.evaluate(() => ({
     file: element.closest('code').dataset.source, line: Number(element.dataset.line),
   })),
   words: document.getElementById('explanation').textContent,
+  excerpt: document.getElementById('excerpt').checkVisibility() ? document.getElementById('excerpt').textContent : '',
 }));
 
-function assertMarked({ marked, words }, { call, bound, not, words: expected }, how) {
+function assertMarked({ marked, words, excerpt }, { call, bound, not, words: expected, head }, how) {
   const has = ({ file, line }) => marked.some((mark) => mark.file === file && mark.line === line);
   assert.ok(has(call), `${how}: the call at ${call.file}:${call.line} marked in ${JSON.stringify(marked)}`);
   assert.ok(has(bound), `${how}: the function at ${bound.file}:${bound.line} marked`);
   assert.ok(!has(not), `${how}: ${not.file}:${not.line} not marked`);
   assert.match(words, expected, how);
+  if (head) {
+    assert.ok(excerpt.includes(head), `${how}: ${head} shown beside the words, in ${excerpt}`);
+  }
 }
 
 // The position of the output's line `text` in the lesson's list, from 1.
@@ -148,7 +155,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
       if (/writes “78\.5398”/.test(await words())) {
         sawVolume = true;
         await expectScreen(page, session.slice(0, -1), 'the volume written, the closing line not yet');
-        assertMarked(await marks(page), { ...lines[0], bound: lines[0].call, words: /demo\/run\.cpp line \d+ writes/ },
+        assertMarked(await marks(page), { ...lines[0], bound: lines[0].call, words: /demo\/run\.cpp line \d+ writes/, head: undefined },
                      'the write of 78.5398');
       }
       if (/calls obem\(\), called through a zilindr\*/.test(await words())) {
