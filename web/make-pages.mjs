@@ -1,10 +1,18 @@
 // Writes the page from index.html in two forms: OUT/index.html, with its styles and the lesson's
 // source in it and its scripts beside it, preloaded together; and OUT/figures-demo.html, the whole
-// page in one file (scripts, styles, source, and the module as base64), which runs from a disk.
-// Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR XTERM_DIR
+// page in one file (scripts, styles, source, the traced module as base64 and its line table),
+// which runs from a disk. The source is highlighted as C++ by Prism here, so that the page ships
+// the highlighted lines and not the highlighter.
+// Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR NODE_MODULES
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 
-const [out, web, project, xterm] = process.argv.slice(2);
+const [out, web, project, modules] = process.argv.slice(2);
+const xterm = `${modules}/@xterm/xterm`;
+const require = createRequire(`${modules}/`);
+const Prism = require('prismjs');
+require('prismjs/components/prism-c'); // which the C++ grammar extends
+require('prismjs/components/prism-cpp');
 const read = (path) => readFileSync(path, 'utf8');
 const files = { 'page.css': `${web}/page.css`, 'xterm.css': `${xterm}/css/xterm.css` };
 const lesson = ['figures/figures.h', 'figures/figures.cpp', 'demo/run.cpp'];
@@ -17,6 +25,46 @@ function raw(text, name) {
   return text;
 }
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+
+// The token types that page.css colours: only their tokens get a span.
+const styled = new Set(Array.from(read(files['page.css']).matchAll(/\.token\.([\w-]+)/g), (m) => m[1]));
+
+// The source as one element per line, numbered by data-line, each token of a styled type in a span
+// of Prism's classes; a token that spans lines (a comment) is closed at each line's end and opened
+// again.
+function highlighted(text) {
+  const lines = [];
+  let line = '';
+  const open = []; // the class lists of the spans open now, outermost first
+  const end = () => {
+    lines.push(line + '</span>'.repeat(open.length));
+    line = open.map((classes) => `<span class="${classes}">`).join('');
+  };
+  const walk = (token) => {
+    if (typeof token === 'string') {
+      token.split('\n').forEach((piece, i) => {
+        if (i > 0) {
+          end();
+        }
+        line += escaped(piece);
+      });
+    } else if (Array.isArray(token)) {
+      token.forEach(walk);
+    } else if (![token.type, ...[token.alias ?? []].flat()].some((type) => styled.has(type))) {
+      walk(token.content);
+    } else {
+      const classes = ['token', token.type, ...[token.alias ?? []].flat()].join(' ');
+      open.push(classes);
+      line += `<span class="${classes}">`;
+      walk(token.content);
+      open.pop();
+      line += '</span>';
+    }
+  };
+  walk(Prism.tokenize(text.replace(/\n$/, ''), Prism.languages.cpp));
+  end();
+  return lines.map((html, i) => `<span class="line" data-line="${i + 1}">${html}</span>`).join('');
+}
 
 // The page's modules that page.mjs imports, each after the ones it imports; each with its code.
 function moduleGraph(name, graph = new Map()) {
@@ -60,18 +108,20 @@ let page = read(`${web}/index.html`)
     if (!lesson.includes(path)) {
       throw new Error(`${path} is not the lesson's source`);
     }
-    return tag.replace('><', `>${escaped(read(`${project}/${path}`))}<`);
+    return tag.replace('><', `>${highlighted(read(`${project}/${path}`))}<`);
   });
 
 const moduleScript = /<script type="module" src="page\.mjs"[^>]*><\/script>/;
 const preloads = [...graph.keys()].map((name) => `<link rel="modulepreload" href="${name}">`);
 writeFileSync(`${out}/index.html`, page.replace(moduleScript, (tag) => `${preloads.join('\n')}\n${tag}`));
 
-const wasm = readFileSync(`${out}/figures-demo.wasm`).toString('base64');
+const wasm = readFileSync(`${out}/figures-demo-traced.wasm`).toString('base64');
+const table = raw(read(`${out}/figures-demo-traced.lines.json`), 'the line table');
 page = page
-  .replace(/<link rel="preload" href="figures-demo.wasm"[^>]*>\n/, '')
+  .replace(/<link rel="preload" href="figures-demo-traced\.(wasm|lines\.json)"[^>]*>\n/g, '')
   .replace(/<script src="xterm.js"[^>]*><\/script>/,
            () => `<script>\n${raw(read(`${xterm}/lib/xterm.js`), 'xterm.js')}\n</script>`)
   .replace(moduleScript, () => `<script type="application/octet-stream" id="figures-demo-wasm">${wasm}</script>\n` +
+                               `<script type="application/json" id="figures-demo-lines">${table}</script>\n` +
                                `<script type="module">\n${raw(bundle(graph), 'the modules')}\n</script>`);
 writeFileSync(`${out}/figures-demo.html`, page);

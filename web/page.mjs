@@ -1,29 +1,43 @@
-// The page: the program's module run in a terminal of 80 columns and 25 rows, the line that says
-// how it ended, and the lesson's source beside it.
+// The page: the program's traced module run in a terminal of 80 columns and 25 rows, the line
+// that says how it ended, the lesson's source beside it, and after the run which call printed
+// each line (lesson-view.mjs).
 import { keyPress } from './keys.mjs';
+import { hideLesson, showLesson } from './lesson-view.mjs';
 import { runModule } from './module.mjs';
 import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 import { attachInput } from './terminal-input.mjs';
+import { traceHost } from './trace.mjs';
 
 const columns = 80;
 const rows = 25;
 const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
 
-// The module's bytes: in the one file, as base64 inside it; otherwise fetched from beside the page.
+// A file fetched from beside the page.
+async function fetched(name) {
+  const response = await fetch(name);
+  if (!response.ok) {
+    throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  }
+  return response;
+}
+// The module's bytes and its line table: in the one file, inside it (the module as base64);
+// otherwise fetched from beside the page.
 async function moduleBytes() {
   const embedded = document.getElementById('figures-demo-wasm');
   if (embedded) {
     return Uint8Array.from(atob(embedded.textContent.trim()), (c) => c.charCodeAt(0));
   }
-  const response = await fetch('figures-demo.wasm');
-  if (!response.ok) {
-    throw new Error(`figures-demo.wasm: ${response.status} ${response.statusText}`);
-  }
-  return response.arrayBuffer();
+  return (await fetched('figures-demo-traced.wasm')).arrayBuffer();
+}
+async function lineTable() {
+  const embedded = document.getElementById('figures-demo-lines');
+  return embedded ? JSON.parse(embedded.textContent) : (await fetched('figures-demo-traced.lines.json')).json();
 }
 
-// Fetched and compiled once, while xterm.js loads and then while the terminal takes keys.
+// Fetched and compiled once, while xterm.js loads and then while the terminal takes keys: the
+// traced module, which prints what the plain one does and tells its calls, and its line table.
 const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
+const table = lineTable();
 
 // xterm.js loads beside this script, in either order; without it the loading line says so.
 if (!window.Terminal) {
@@ -139,11 +153,14 @@ async function run() {
   again.hidden = true;
   running = true;
   document.body.classList.add('running');
+  const records = []; // the trace's events, and the bytes read between them
   try {
-    const code = await runModule(await module, {
-      readInput: (size) => {
+    const host = {
+      readInput: async (size) => {
         announceOpenLine();
-        return terminalConsole.readInput(size);
+        const bytes = await terminalConsole.readInput(size);
+        records.push({ kind: 'read', bytes });
+        return bytes;
       },
       writeOutput: (bytes) => {
         hear(bytes);
@@ -157,7 +174,8 @@ async function run() {
         announceOpenLine();
         return terminalConsole.nextKeyPress();
       },
-    });
+    };
+    const code = await runModule(await module, traceHost(host, await table, (event) => records.push(event)));
     status.textContent = `The program ended with status ${code}`;
   } catch (error) {
     status.textContent = error instanceof Interrupted ? 'The program was ended by Ctrl+C'
@@ -166,6 +184,7 @@ async function run() {
   announceOpenLine();
   running = false;
   document.body.classList.remove('running');
+  showLesson(records, terminal);
   again.hidden = false;
   again.focus();
 }
@@ -174,6 +193,7 @@ again.addEventListener('click', () => {
   terminal.reset();
   terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
   transcript.replaceChildren();
+  hideLesson();
   open = '';
   announced = 0;
   terminal.focus();

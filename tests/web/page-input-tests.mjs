@@ -5,13 +5,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ended, expectScreen, expectStatus, pause, press, session, typeLines,
+  ended, expectScreen, expectStatus, painted, pause, press, session, typeLines,
 } from './page-test-support.mjs';
 
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
 
 // What each driver can do, as an on-screen keyboard, an input method and a clipboard would.
-const drivers = {
+export const drivers = {
   chromium: {
     // Text with no key event, as an on-screen keyboard sends it.
     type: (page, text) => page.keyboard.insertText(text),
@@ -415,6 +415,7 @@ export function pageInputTests(open, browser) {
     await page.keyboard.press('Escape');
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
+    await painted(page); // xterm.js sizes its scroll area when it draws, at the next frame
     const scrollable = await page.evaluate(() => {
       const viewport = document.querySelector('.xterm-viewport');
       return viewport.scrollHeight > viewport.clientHeight;

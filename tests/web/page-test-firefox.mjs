@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { pageInputTests } from './page-input-tests.mjs';
+import { pageLessonTests } from './page-lesson-tests.mjs';
 import {
   expectScreen, pageTests, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
@@ -41,3 +42,4 @@ test('index.html opened from the disk runs the session', async () => {
 });
 
 pageInputTests(open, 'firefox');
+pageLessonTests(open, 'firefox');

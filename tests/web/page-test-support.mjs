@@ -3,6 +3,7 @@
 // page.click and page.goto. The terminal's text is read from its buffer.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { readFileSync } from 'node:fs';
 import { copyFile, mkdtemp } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -47,6 +48,14 @@ export const announced = [
 ];
 
 export const site = process.env.FIGURES_DEMO_WEB; // the build folder, served as it is
+
+// The number of the one line of `file` (in the source folder `root`) that holds `text`.
+export function lineOf(root, file, text) {
+  const lines = readFileSync(join(root, file), 'utf8').split('\n');
+  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
+  assert.equal(found.length, 1, `one line of ${file} holds ${text}`);
+  return found[0];
+}
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -205,19 +214,14 @@ export async function typeLines(page, ...lines) {
 }
 
 // The tests of the page in one browser: `open` gives a page whose terminal has the keyboard (of
-// the site's `path`, or at `url`, in a window of `viewport`, if given), `shot` is where the first
-// test puts its screenshot, if anywhere, and `lone` the keys that the driver can press which must
-// not end the wait.
-export function pageTests(open, { shot, lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
+// the site's `path`, or at `url`, in a window of `viewport`, if given), and `lone` the keys that
+// the driver can press which must not end the wait.
+export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
   test('typing 2.5, Enter, 4, Enter gives the session, and a letter ends the wait', async () => {
     const page = await open();
     await expectScreen(page, waiting_for_radius);
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
-    if (shot) {
-      await painted(page);
-      await page.screenshot({ path: shot });
-    }
     assert.equal(await statusText(page), '');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));

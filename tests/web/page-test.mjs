@@ -8,6 +8,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromium, devices } from 'playwright-core';
 import { pageInputTests } from './page-input-tests.mjs';
+import { pageLessonTests } from './page-lesson-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
   pause, screen, serveSite, session, site, terminalFocused, typeLines,
@@ -25,10 +26,10 @@ after(() => browser?.close());
 // A page whose terminal has the keyboard; with `hold`, the module's download waits for it to
 // settle; with `module`, the page gets that module in place of the program's, and may have ended
 // its run before the terminal is found focused.
-async function open({ url = `${origin()}/`, viewport, hold, module } = {}) {
-  const page = await browser.newPage({ viewport });
+async function open({ url = `${origin()}/`, viewport, hold, module, touch } = {}) {
+  const page = await browser.newPage({ viewport, hasTouch: touch });
   if (hold || module) {
-    await page.route('**/figures-demo.wasm', async (route) => {
+    await page.route('**/figures-demo-traced.wasm', async (route) => {
       await hold;
       await route.fulfill(module ? { body: await readFile(module), contentType: 'application/wasm' }
                                  : { response: await route.fetch() });
@@ -41,8 +42,9 @@ async function open({ url = `${origin()}/`, viewport, hold, module } = {}) {
   return page;
 }
 
-pageTests(open, { shot: process.env.FIGURES_DEMO_SHOT });
+pageTests(open);
 pageInputTests(open, 'chromium');
+pageLessonTests(open, 'chromium', { shot: process.env.FIGURES_DEMO_SHOT });
 
 test('keys typed while the module loads are kept, in order, for the reads and the key wait', async () => {
   let release;
@@ -68,7 +70,7 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
   const asked = [];
   let release;
   const held = new Promise((resolve) => (release = resolve));
-  await page.route(/\/(xterm\.js|figures-demo\.wasm)$/, async (route) => {
+  await page.route(/\/(xterm\.js|figures-demo-traced\.wasm)$/, async (route) => {
     asked.push(new URL(route.request().url()).pathname);
     await held;
     await route.fulfill({ response: await route.fetch() });
@@ -77,7 +79,7 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
   while (asked.length < 2) {
     await pause(20); // the test's time limit ends a page that asks for only one
   }
-  assert.deepEqual(asked.sort(), ['/figures-demo.wasm', '/xterm.js']);
+  assert.deepEqual(asked.sort(), ['/figures-demo-traced.wasm', '/xterm.js']);
   assert.deepEqual(await page.evaluate(() => [document.querySelector('h1').checkVisibility(),
                                               document.getElementById('loading').checkVisibility()]),
                    [true, true]);

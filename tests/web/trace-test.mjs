@@ -9,18 +9,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import process from 'node:process';
 import { test } from 'node:test';
+import { lineOf } from './page-test-support.mjs';
 import { traceRunOnNode } from './trace-run.mjs';
 
 const build = process.env.FIGURES_DEMO_WEB;
 const source = process.env.FIGURES_DEMO_SOURCE;
-
-// The number of the one line of `file` (in the source folder `root`) that holds `text`.
-function lineOf(root, file, text) {
-  const lines = readFileSync(join(root, file), 'utf8').split('\n');
-  const found = lines.flatMap((line, i) => (line.includes(text) ? [i + 1] : []));
-  assert.equal(found.length, 1, `one line of ${file} holds ${text}`);
-  return found[0];
-}
 
 // The lines of figures.cpp from the head of the definition of `name` to its closing brace.
 function definition(root, name) {
