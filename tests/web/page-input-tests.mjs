@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ended, expectScreen, expectStatus, painted, pause, press, session, typeLines,
+  ended, expectScreen, expectStatus, pause, press, session, typeLines,
 } from './page-test-support.mjs';
 
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
@@ -415,12 +415,11 @@ export function pageInputTests(open, browser) {
     await page.keyboard.press('Escape');
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
-    await painted(page); // xterm.js sizes its scroll area when it draws, at the next frame
-    const scrollable = await page.evaluate(() => {
-      const viewport = document.querySelector('.xterm-viewport');
-      return viewport.scrollHeight > viewport.clientHeight;
-    });
-    assert.equal(scrollable, false, 'nothing has scrolled off');
+    // The terminal's buffer once its writes are parsed, rather than its scroll area, which
+    // xterm.js sizes only when it next draws.
+    const scrolledOff = await page.evaluate(() => new Promise((resolve) => window.terminal.write(
+      '', () => resolve(window.terminal.buffer.active.length - window.terminal.rows))));
+    assert.equal(scrolledOff, 0, 'nothing has scrolled off');
     await page.close();
   });
 
