@@ -113,10 +113,12 @@ export function attachInput(terminal, press) {
   listen('copy', () => setTimeout(() => {
     textarea.value = '';
   }));
+  // The paste is not prevented, so that no browser or checker takes the terminal for a field that
+  // refuses paste: the browser then puts the text in the textarea, and the input event that says
+  // so empties it, as it does for every input.
   listen('paste', (event) => {
-    event.preventDefault();
     event.stopPropagation();
-    type(event.clipboardData.getData('text/plain'));
     textarea.value = ''; // where xterm put the selection for the context menu
+    type(event.clipboardData.getData('text/plain'));
   });
 }
