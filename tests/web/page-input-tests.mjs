@@ -404,6 +404,22 @@ export function pageInputTests(open, browser) {
     }
   });
 
+  test('each line starts with the insert cursor; an empty line at the first column takes Backspace '
+       + 'without touching the row above', async () => {
+    const page = await open();
+    const cursorStyle = () => page.evaluate(() => window.terminal.options.cursorStyle);
+    await expectScreen(page, waiting_for_radius);
+    assert.equal(await cursorStyle(), 'underline');
+    await page.keyboard.press('Enter'); // no number yet: the next line starts at the first column
+    await page.keyboard.type('2');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Insert');
+    await typeLines(page, '2.5'); // typed in overwrite mode
+    await expectScreen(page, [...waiting_for_radius, '2.5', '', '        высоту']);
+    assert.equal(await cursorStyle(), 'underline', 'the height line starts in insert mode');
+    await page.close();
+  });
+
   test('Esc after a line taller than the screen leaves none of it on the screen or above it',
        async () => {
     const page = await open();
