@@ -388,8 +388,8 @@ export function pageInputTests(open, browser) {
       ['2.', 'Insert', 'Insert', 'Home', 'ArrowRight', 'ArrowRight', '5'],
       ['2.5', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Delete', 'Insert', '?',
        'Backspace'],
-      // The console's history keys, and Ctrl with a cursor key, do nothing here.
-      ['2.5', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home'],
+      // The console's history keys, and Ctrl or Alt with a cursor key, do nothing here.
+      ['2.', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home', '5'],
     ];
     for (const keys of rows) {
       const page = await open();
