@@ -388,8 +388,8 @@ export function pageInputTests(open, browser) {
       ['2.', 'Insert', 'Insert', 'Home', 'ArrowRight', 'ArrowRight', '5'],
       ['2.5', 'Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Delete', 'Insert', '?',
        'Backspace'],
-      // The console's history keys, and Ctrl with a cursor key, do nothing here.
-      ['2.5', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home'],
+      // The console's history keys, and Ctrl or Alt with a cursor key, do nothing here.
+      ['2.', 'ArrowUp', 'ArrowDown', 'F1', 'F3', 'Control+Home', 'Control+ArrowLeft', 'Alt+Home', '5'],
     ];
     for (const keys of rows) {
       const page = await open();
@@ -402,6 +402,22 @@ export function pageInputTests(open, browser) {
       await expectScreen(page, session, keys.join(' '));
       await page.close();
     }
+  });
+
+  test('each line starts with the insert cursor; an empty line at the first column takes Backspace '
+       + 'without touching the row above', async () => {
+    const page = await open();
+    const cursorStyle = () => page.evaluate(() => window.terminal.options.cursorStyle);
+    await expectScreen(page, waiting_for_radius);
+    assert.equal(await cursorStyle(), 'underline');
+    await page.keyboard.press('Enter'); // no number yet: the next line starts at the first column
+    await page.keyboard.type('2');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Insert');
+    await typeLines(page, '2.5'); // typed in overwrite mode
+    await expectScreen(page, [...waiting_for_radius, '2.5', '', '        высоту']);
+    assert.equal(await cursorStyle(), 'underline', 'the height line starts in insert mode');
+    await page.close();
   });
 
   test('Esc after a line taller than the screen leaves none of it on the screen or above it',

@@ -3,7 +3,7 @@
 // the web and dev builds (CONTRIBUTING.md says how).
 import { fileURLToPath } from 'node:url';
 
-const top = fileURLToPath(new URL('../../..', import.meta.url));
+export const top = fileURLToPath(new URL('../../..', import.meta.url));
 
 export default {
   mutate: ['web/keys.mjs', 'web/module.mjs'],
