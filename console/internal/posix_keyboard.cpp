@@ -29,9 +29,7 @@ namespace console {
 namespace {
 using std::chrono::steady_clock;
 
-// A terminal sends the bytes of one escape sequence together; a gap this long after a byte of
-// one means that the sequence has ended there, after an Esc that Esc was pressed alone.
-constexpr std::chrono::milliseconds escape_pause(100);
+constexpr std::chrono::milliseconds escape_pause(escape_pause_milliseconds);
 
 int keyboard = -1; // the controlling terminal, or -1 without one
 

@@ -11,6 +11,10 @@ namespace console {
 // byte value, so that it is never taken for a character.
 inline constexpr int no_character = 256;
 
+// A terminal sends the bytes of one escape sequence together; a gap this long after a byte of one
+// means that the sequence has ended there, after an Esc that Esc was pressed alone.
+inline constexpr int escape_pause_milliseconds = 100;
+
 // How the terminal encodes the characters it sends: one byte each (a code page such as 866), or
 // UTF-8.
 enum class TerminalEncoding { single_byte, utf8 };

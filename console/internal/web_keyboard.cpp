@@ -10,9 +10,6 @@
 namespace console {
 
 namespace {
-// The Linux key wait's pause: a terminal sends the bytes of one escape sequence together, so a
-// gap this long after a byte of one means that the sequence has ended there.
-constexpr int escape_pause_milliseconds = 100;
 constexpr int for_ever = -1;
 
 // The host's keyboard, open while the wait runs.
