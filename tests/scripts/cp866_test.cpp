@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,13 +124,15 @@ TEST(Cp866Script, ARedirectedInputIsTheProgramsAndTheKeyWaitStillReadsTheTermina
     expect_end(terminal, 0);
 }
 
+// The session of a redirected run, in UTF-8: the program's CR LF as it wrote them.
+const std::string redirected_session =
+    with_breaks("\nКонус u\n" + radius_prompt + "\n" + height_prompt, "\r\n") + results("\r\n");
+
 TEST(Cp866Script, WithoutATerminalTheOutputIsConverted)
 {
     const auto outcome = test_support::run_command(converted_program(), "2.5\n4\n");
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(outcome.output,
-              with_breaks("\nКонус u\n" + radius_prompt + "\n" + height_prompt, "\r\n") +
-                  results("\r\n"));
+    EXPECT_EQ(outcome.output, redirected_session);
 }
 
 // Reads `count` bytes from the terminal in the key wait's mode and shows them in hex.
@@ -223,6 +229,226 @@ TEST(Cp866Script, TheWindowSizeIsPassedOnAndFollowsAResize)
     ASSERT_TRUE(terminal.shows("30 100", limit));
     terminal.set_window_size(20, 90);
     EXPECT_TRUE(terminal.shows("20 90", limit));
+    expect_end(terminal, 0);
+}
+
+// Every signal whose default action ends a process, SIGKILL aside: one that a program is sent is
+// passed on, and the program's end by it is the script's; one that tells of a fault or a limit
+// of the script's own ends the script by it. Either way the user's terminal has its mode back.
+// (SIGPIPE and SIGXFSZ are ignored by Python from its start: a write fails instead.)
+TEST(Cp866Script, EverySignalThatWouldEndTheScriptGivesTheTerminalItsModeBack)
+{
+    const struct
+    {
+        int signal;
+        bool passed_on;
+    } signals[] = {
+        {SIGHUP, true},   {SIGINT, true},   {SIGQUIT, true},   {SIGUSR1, true},   {SIGUSR2, true},
+        {SIGALRM, true},  {SIGTERM, true},  {SIGSTKFLT, true}, {SIGVTALRM, true}, {SIGPROF, true},
+        {SIGIO, true},    {SIGPWR, true},   {SIGRTMIN, true},  {SIGRTMAX, true},  {SIGILL, false},
+        {SIGTRAP, false}, {SIGABRT, false}, {SIGBUS, false},   {SIGFPE, false},   {SIGSEGV, false},
+        {SIGXCPU, false}, {SIGSYS, false},
+    };
+    for (const auto& sent : signals) {
+        SCOPED_TRACE(sent.signal);
+        Terminal terminal;
+        terminal.start(converted_program());
+        ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+        terminal.send_signal(sent.signal);
+        ASSERT_TRUE(terminal.ends_within(limit));
+        if (sent.passed_on) {
+            EXPECT_EQ(terminal.signal(), 0);
+            EXPECT_EQ(terminal.exit_status(), 128 + sent.signal);
+        } else {
+            EXPECT_EQ(terminal.signal(), sent.signal);
+        }
+        expect_mode(terminal.mode(), terminal.before);
+    }
+}
+
+// A window closed or a connection dropped: the script leads its session, so it gets SIGHUP and
+// SIGCONT, with no terminal left to set a mode on.
+TEST(Cp866Script, AHangUpEndsItWithTheProgramsEnd)
+{
+    Terminal terminal;
+    terminal.start(converted_program());
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), 0);
+    EXPECT_EQ(terminal.exit_status(), 128 + SIGHUP);
+}
+
+// Shows the terminal's size, and again once it has changed, then reads two bytes in the key
+// wait's mode and shows them in hex.
+const std::vector<std::string> resized_then_byte_reader =
+    converted({"/bin/sh", "-c",
+               "stty size; while [ \"$(stty size)\" = '30 100' ]; do sleep 0.01; done; stty size; "
+               "stty raw -echo; echo ready; od -An -tx1 -N2"});
+
+// A stop from outside: kill -TSTP stops a job with the shell's mode on the terminal; SIGSTOP,
+// which nothing sees, leaves the shell to set its own. Continued in the foreground, the job takes
+// its own mode again. The script leading its session is in an orphaned process group, whose
+// stop the kernel drops, and it goes on in its own mode. A resize after the stop is taken after
+// it, so the new size shown says that the stop has been dealt with.
+TEST(Cp866Script, AStopGivesTheShellItsModeAndADroppedStopKeepsTheScriptsMode)
+{
+    using Session = PseudoTerminal::Session;
+    const struct
+    {
+        const char* name;
+        Session session;
+        int stop;
+    } stops[] = {
+        {"kill -TSTP of a job", Session::foreground_job, SIGTSTP},
+        {"kill -STOP of a job", Session::foreground_job, SIGSTOP},
+        {"kill -TSTP of a script that leads its session", Session::led, SIGTSTP},
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        Terminal terminal;
+        terminal.set_window_size(30, 100);
+        terminal.start(resized_then_byte_reader, stop.session);
+        ASSERT_TRUE(terminal.shows("30 100", limit));
+        terminal.send_signal(stop.stop);
+        if (stop.session == Session::foreground_job) {
+            ASSERT_TRUE(terminal.stopped_within(limit));
+            if (stop.stop == SIGTSTP) {
+                expect_mode(terminal.mode(), terminal.before);
+            }
+            terminal.set_mode(terminal.before); // as the shell's line editor would
+            ASSERT_TRUE(terminal.continue_in_foreground(limit));
+        }
+        terminal.set_window_size(20, 90);
+        ASSERT_TRUE(terminal.shows("20 90", limit));
+        EXPECT_EQ(terminal.mode().c_lflag & (ICANON | ECHO | ISIG), 0U);
+        ASSERT_TRUE(terminal.shows("ready\n", limit));
+        terminal.type("ж!");
+        EXPECT_TRUE(terminal.shows(" a6 21\n", limit)) << terminal.shown_after("20 90");
+        EXPECT_EQ(terminal.shown_after("ready\n"), " a6 21\n");
+        expect_end(terminal, 0);
+    }
+}
+
+void make_non_blocking(int fd)
+{
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+}
+
+// Without a terminal, standard output on a pipe that another process made non-blocking and that
+// is full at first: the script waits for room, without spinning, and loses nothing.
+TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
+{
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(in[1], "2.5\n4\n", 6), 6);
+    ::close(in[1]);
+    make_non_blocking(out[1]);
+    std::string filler;
+    while (::write(out[1], "x", 1) == 1) {
+        filler += 'x';
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    const pid_t pid =
+        test_support::start_command(converted_program(), in[0], out[1], STDERR_FILENO);
+    ::close(in[0]);
+    ::close(out[1]);
+    const auto drained_after = 1s;
+    std::this_thread::sleep_for(drained_after);
+    test_support::Outcome outcome;
+    test_support::collect_output(out[0], outcome);
+    test_support::finish_program(pid, outcome);
+
+    ASSERT_FALSE(outcome.timed_out);
+    EXPECT_EQ(outcome.output, filler + redirected_session);
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_LT(outcome.cpu_seconds, std::chrono::duration<double>(drained_after).count() / 2);
+}
+
+// The user's terminal made non-blocking by another process (its standard streams share it), and
+// not read for a while, as a paused terminal: every byte of a long output arrives.
+TEST(Cp866Script, ANonBlockingTerminalNotReadForAWhileShowsEveryByte)
+{
+    constexpr std::size_t count = 300000;
+    Terminal terminal;
+    terminal.start(
+        {"/bin/sh", "-c", "python3 -c 'import os; os.set_blocking(0, False)'; exec \"$@\"", "sh",
+         script, "/bin/sh", "-c", "head -c \"$0\" /dev/zero | tr '\\000' '\\217'; echo; echo end",
+         std::to_string(count)});
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(terminal.shows("\r\nend\r\n", limit));
+    std::string expected;
+    for (std::size_t i = 0; i < count; ++i) {
+        expected += "П";
+    }
+    EXPECT_EQ(terminal.shown_after(""), expected + "\r\nend\r\n");
+    expect_end(terminal, 0);
+}
+
+// Which of its standard streams a program has open, as its exit status: 1 for standard input,
+// 2 for output, 4 for error.
+const std::vector<std::string> open_streams = {
+    "/bin/sh", "-c",
+    "s=0; for fd in 0 1 2; do [ -e /proc/self/fd/$fd ] && s=$((s + (1 << fd))); done; exit $s"};
+
+// `command` through the script, started by a shell with the given redirection. The script runs
+// by its interpreter itself: a launcher in between, such as pyenv's shim, may hold a closed
+// descriptor's number with a file of its own.
+std::vector<std::string> redirected(const std::string& redirection,
+                                    const std::vector<std::string>& command)
+{
+    std::vector<std::string> shell = {
+        "/bin/sh", "-c",
+        "python=$(python3 -c 'import sys; print(sys.executable)') && exec \"$python\" \"$@\" " +
+            redirection,
+        "sh"};
+    const auto through_script = converted(command);
+    shell.insert(shell.end(), through_script.begin(), through_script.end());
+    return shell;
+}
+
+// A closed standard stream is closed for the program too, on a terminal and without one, and
+// the script's own message for a command that cannot start goes nowhere, with its status.
+TEST(Cp866Script, ClosedStandardStreamsStayClosedForTheProgram)
+{
+    const struct
+    {
+        const char* redirection;
+        std::vector<std::string> command;
+        int status;
+    } cases[] = {
+        {"", open_streams, 1 + 2 + 4},     {"<&-", open_streams, 2 + 4},
+        {">&-", open_streams, 1 + 4},      {"2>&-", open_streams, 1 + 2},
+        {"<&- >&- 2>&-", open_streams, 0}, {"2>&-", {"/nonexistent/program"}, 127},
+    };
+    for (const auto& closed : cases) {
+        SCOPED_TRACE(closed.redirection);
+        {
+            SCOPED_TRACE("on a terminal");
+            Terminal terminal;
+            terminal.start(redirected(closed.redirection, closed.command));
+            expect_end(terminal, closed.status);
+        }
+        {
+            SCOPED_TRACE("without a terminal");
+            const auto outcome =
+                test_support::run_command(redirected(closed.redirection, closed.command), "");
+            EXPECT_EQ(outcome.exit_status, closed.status);
+            EXPECT_EQ(outcome.error, "");
+        }
+    }
+}
+
+// The program itself with its standard input closed: both reads fail, and its key wait still
+// reads the terminal.
+TEST(Cp866Script, TheProgramRunsWithItsStandardInputClosed)
+{
+    Terminal terminal;
+    terminal.start(redirected("<&-", test_support::program_command()));
+    ASSERT_TRUE(terminal.shows(closing, limit));
+    terminal.type("x");
     expect_end(terminal, 0);
 }
 

@@ -147,7 +147,12 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
 
 pid_t start_program(int input, int output, int error)
 {
-    return start(program_command(), input, output, error, Output::captured);
+    return start_command(program_command(), input, output, error);
+}
+
+pid_t start_command(const std::vector<std::string>& command, int input, int output, int error)
+{
+    return start(command, input, output, error, Output::captured);
 }
 
 void collect_output(int fd, Outcome& outcome, int seconds)

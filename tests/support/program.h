@@ -40,6 +40,9 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
 // output and error. The test feeds and drains them, then ends the run with finish_program.
 pid_t start_program(int input, int output, int error);
 
+// Starts `command` the same way; for a program run by another one, such as a converter.
+pid_t start_command(const std::vector<std::string>& command, int input, int output, int error);
+
 // Reads `fd` into outcome.output up to its end, or sets outcome.timed_out after `seconds`.
 void collect_output(int fd, Outcome& outcome, int seconds = 20);
 
