@@ -330,6 +330,30 @@ TEST(Cp866Script, AStopGivesTheShellItsModeAndADroppedStopKeepsTheScriptsMode)
     }
 }
 
+// A job stopped, continued in the background (bg) and ended there: the terminal's mode is the
+// shell's own by then, and stays so; a change from the background would stop the script.
+TEST(Cp866Script, AJobEndingInTheBackgroundLeavesTheShellsMode)
+{
+    Terminal terminal;
+    terminal.start(converted_program(), PseudoTerminal::Session::foreground_job);
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.send_signal(SIGTSTP);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    termios shells = terminal.before;
+    shells.c_cc[VERASE] = 0x7F;
+    terminal.set_mode(shells);
+    terminal.send_signal(SIGCONT);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (terminal.program_stopped()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(5ms);
+    }
+    terminal.send_signal(SIGTERM);
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.exit_status(), 128 + SIGTERM);
+    expect_mode(terminal.mode(), shells);
+}
+
 void make_non_blocking(int fd)
 {
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
