@@ -354,6 +354,29 @@ TEST(Cp866Script, AJobEndingInTheBackgroundLeavesTheShellsMode)
     expect_mode(terminal.mode(), shells);
 }
 
+// Started in the background (scripts/cp866 ... &, then fg), while the shell's line editor has its
+// own mode on the terminal: the script waits for the fg to read the user's mode, which the
+// program's terminal gets too, with its echo, and which comes back at the end.
+TEST(Cp866Script, AJobStartedInTheBackgroundTakesTheModeOfItsForeground)
+{
+    Terminal terminal;
+    termios editors = terminal.before;
+    editors.c_lflag &= ~tcflag_t{ICANON | ECHO};
+    terminal.set_mode(editors);
+    terminal.start(converted_program(), PseudoTerminal::Session::background_job);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    terminal.set_mode(terminal.before); // as the shell does for the fg
+    ASSERT_TRUE(terminal.continue_in_foreground(limit));
+    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+    terminal.type("2.5\r");
+    ASSERT_TRUE(terminal.shows(height_prompt, limit));
+    EXPECT_EQ(terminal.shown_after(radius_prompt), "2.5\r\n" + on_terminal + height_prompt);
+    terminal.type("4\r");
+    ASSERT_TRUE(terminal.shows(closing, limit));
+    terminal.type("x");
+    expect_end(terminal, 0);
+}
+
 void make_non_blocking(int fd)
 {
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
