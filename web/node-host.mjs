@@ -29,27 +29,22 @@ function writeAll(fd, bytes) {
   return true;
 }
 
-// Standard input as the stream delivers it, handed out in pieces of the size asked for.
-function inputReader() {
-  let chunks = null;
-  let rest = new Uint8Array(0);
-  return async (size) => {
-    if (rest.length === 0) {
-      chunks ??= process.stdin[Symbol.asyncIterator]();
-      try {
-        const { value, done } = await chunks.next();
-        if (done) {
-          return new Uint8Array(0);
-        }
-        rest = value;
-      } catch {
+// Reads standard input as the descriptor delivers it: the bytes, none at the end of input, or
+// null when reading failed. Read directly, not through Node's stream, which ends the input
+// without a word on a descriptor that it cannot read (a folder). A descriptor that another
+// process made non-blocking is waited on until it has bytes.
+function readInput(size) {
+  const bytes = new Uint8Array(size);
+  for (;;) {
+    try {
+      return bytes.subarray(0, readSync(0, bytes, 0, size, null));
+    } catch (error) {
+      if (error.code !== 'EAGAIN' && error.code !== 'EINTR') {
         return null;
       }
+      sleep(not_ready_wait_milliseconds);
     }
-    const piece = rest.subarray(0, size);
-    rest = rest.subarray(piece.length);
-    return piece;
-  };
+  }
 }
 
 // The mode of the Linux key wait, as stty sets it: no line input, echo or signal keys, no flow
@@ -90,7 +85,6 @@ function controllingTerminal() {
         return null;
       }
       saved_mode = saved.stdout.trim();
-      process.stdin.pause();
       return /(^|\s)iutf8(\s|$)/.test(settings.stdout) ? 'utf8' : 'single_byte';
     },
     close() {
@@ -125,10 +119,10 @@ function controllingTerminal() {
 export async function runOnNode(wasmUrl, adapt = (host) => host) {
   const module = await WebAssembly.compile(readFileSync(wasmUrl));
   const status = await runModule(module, adapt({
-    readInput: inputReader(),
+    readInput,
     writeOutput: (bytes) => writeAll(1, bytes),
     writeError: (bytes) => writeAll(2, bytes),
     terminal: controllingTerminal(),
   }));
-  process.exit(status); // standard input may still be open: the run is over all the same
+  process.exit(status);
 }

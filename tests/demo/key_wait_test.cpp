@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::expect_mode;
+using test_support::failed_input;
+using test_support::lost_output;
 using test_support::PseudoTerminal;
 using Session = PseudoTerminal::Session;
 
@@ -82,15 +84,21 @@ void reach_the_wait(PseudoTerminal& terminal, Session session = Session::led)
     ASSERT_TRUE(terminal.line_input_off_within(limit));
 }
 
-// A normal end: exit status 0, the terminal's mode as before and none of the keys left on it
-// but `left_for_the_shell`.
-void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell = "")
+// An end of the program's own: exit status `status`, the terminal's mode as before and none of
+// the keys left on it but `left_for_the_shell`.
+void expect_end(Terminal& terminal, int status, const std::string& left_for_the_shell = "")
 {
     ASSERT_TRUE(terminal.ends_within(limit));
     EXPECT_EQ(terminal.signal(), 0);
-    EXPECT_EQ(terminal.exit_status(), 0);
+    EXPECT_EQ(terminal.exit_status(), status);
     expect_mode(terminal.mode(), terminal.before);
     EXPECT_EQ(terminal.unread_input(), left_for_the_shell);
+}
+
+// A normal end: exit status 0, and the rest as above.
+void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell = "")
+{
+    expect_end(terminal, 0, left_for_the_shell);
 }
 
 // `key` typed ends the run normally, and nothing after the closing text is shown.
@@ -320,20 +328,21 @@ TEST(KeyWait, OutputOverTheFileSizeLimitStillLeavesTheWait)
     terminal.type("2.5\n4\n");
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
-    expect_normal_end(terminal);
+    expect_end(terminal, lost_output);
     EXPECT_TRUE(std::filesystem::is_empty(file));
     std::filesystem::remove(file);
 }
 
 TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 {
-    // Without standard input the reads fail at once and the run goes on to the wait untyped.
+    // Without standard input the reads fail at once (EBADF) and the run goes on to the wait
+    // untyped.
     Terminal terminal;
     terminal.start(through_shell("exec \"$0\" \"$@\" <&-"));
     ASSERT_TRUE(terminal.shows(closing, limit));
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
-    expect_normal_end(terminal);
+    expect_end(terminal, failed_input);
 }
 
 TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
@@ -572,7 +581,8 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
 TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
 {
     // A background job that ignores SIGTTIN and SIGTTOU gets EIO for its reads of the dimensions,
-    // and its wait, which nothing stops until a fg, returns at once: the terminal is the shell's.
+    // which its exit status tells, and its wait, which nothing stops until a fg, returns at once:
+    // the terminal is the shell's.
     Terminal terminal;
     std::signal(SIGTTIN, SIG_IGN);
     std::signal(SIGTTOU, SIG_IGN);
@@ -580,7 +590,7 @@ TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
     std::signal(SIGTTIN, SIG_DFL);
     std::signal(SIGTTOU, SIG_DFL);
     ASSERT_TRUE(terminal.shows(closing, limit));
-    expect_normal_end(terminal);
+    expect_end(terminal, failed_input);
 }
 
 TEST(KeyWait, WithoutAControllingTerminalTheRunEndsAfterTheClosingText)
