@@ -355,13 +355,19 @@ TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
     expect_normal_end(terminal);
 }
 
+// `signal` sent to a program in its wait ends it by that signal, with the terminal's mode back.
+void expect_signal_ends_the_wait(Terminal& terminal, int signal)
+{
+    terminal.send_signal(signal);
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), signal);
+    expect_mode(terminal.mode(), terminal.before);
+}
+
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
-    // A few of the usual ones, and those that a list of the usual ones forgets: real-time signals
-    // up to the last but two, the last that qemu's user-mode emulation, which runs the ARM build's
-    // tests, can send.
-    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGUSR1,      SIGALRM,
-                                SIGIO,   SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2};
+    // A few of the usual ones, and those that a list of the usual ones forgets.
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGIO, SIGPWR, SIGSYS};
 #ifdef SIGSTKFLT
     signals.push_back(SIGSTKFLT);
 #endif
@@ -369,11 +375,43 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
         SCOPED_TRACE(signal);
         Terminal terminal;
         ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
-        terminal.send_signal(signal);
-        ASSERT_TRUE(terminal.ends_within(limit));
-        EXPECT_EQ(terminal.signal(), signal);
-        expect_mode(terminal.mode(), terminal.before);
+        expect_signal_ends_the_wait(terminal, signal);
     }
+}
+
+TEST(KeyWait, SigusrOneOrARealTimeSignalDuringTheWaitEndsTheProcessWithTheModeRestored)
+{
+    // Those that Node keeps for itself (SIGUSR1 opens its inspector) or cannot catch (the
+    // real-time ones): for the native program alone. Up to the last but two, the last that qemu's
+    // user-mode emulation, which runs the ARM build's tests, can send.
+    for (const int signal : {SIGUSR1, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2}) {
+        SCOPED_TRACE(signal);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        expect_signal_ends_the_wait(terminal, signal);
+    }
+}
+
+TEST(KeyWait, ASignalWithEveryStandardStreamRedirectedEndsTheWaitWithTheModeRestored)
+{
+    // The terminal is none of the three streams: no one but the wait knows its mode.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        Terminal terminal;
+        terminal.start(through_shell("exec \"$0\" \"$@\" </dev/null >/dev/null 2>&1"));
+        ASSERT_TRUE(terminal.line_input_off_within(limit));
+        expect_signal_ends_the_wait(terminal, signal);
+    }
+}
+
+TEST(KeyWait, AHangUpDuringTheWaitEndsTheProcessByItsSignal)
+{
+    // The terminal is gone: its mode can no longer be given back, nor need it be.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), SIGHUP);
 }
 
 TEST(KeyWait, AHangUpEndsTheWait)
