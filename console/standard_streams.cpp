@@ -16,4 +16,11 @@ TextOutput& standard_output()
     return output;
 }
 
+int streams_exit_status()
+{
+    const bool input_failed = (standard_input().state() & TextInput::bad) != 0;
+    return (standard_output().failed() ? lost_output_status : 0) |
+           (input_failed ? failed_input_status : 0);
+}
+
 } // namespace console

@@ -19,6 +19,9 @@ public:
 
     TextOutput& operator<<(std::string_view text);
 
+    // Whether a write has failed, and with it everything after it.
+    bool failed() const { return failed_; }
+
 private:
     Sink sink_;
     bool failed_ = false;

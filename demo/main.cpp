@@ -2,6 +2,7 @@
 // and volume first as a cone and then as a cylinder.
 
 #include "console/console.h"
+#include "console/standard_streams.h"
 #include "demo/run.h"
 #include "demo/uncaught_failure.h"
 
@@ -13,4 +14,5 @@ int main()
     demo::report_uncaught_failures();
     console::prepare();
     demo::run();
+    return console::streams_exit_status();
 }

@@ -16,7 +16,7 @@ void prepare()
 {
     // A reader that has gone makes a write fail with EPIPE, and a write over the file size limit
     // (ulimit -f) fails with EFBIG, which turns the output off, instead of killing the process
-    // before its key wait.
+    // before its key wait: the exit status then tells that output was lost.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     open_keyboard();

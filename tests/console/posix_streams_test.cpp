@@ -1,5 +1,5 @@
 // Standard streams on pipes that another process made non-blocking: the program waits for them
-// to be ready and loses nothing.
+// to be ready and loses nothing. And a file that may not grow, which only POSIX has.
 
 #include "support/program.h"
 #include "support/texts.h"
@@ -104,6 +104,17 @@ TEST(PosixStreams, NumbersArrivingSlowlyOnANonBlockingInputPipeAreReadWithoutSpi
     EXPECT_EQ(outcome.exit_status, 0);
     // A program that retried the read at once would have used the processor all along.
     EXPECT_LT(outcome.cpu_seconds, std::chrono::duration<double>(2 * gap).count());
+}
+
+TEST(PosixStreams, OutputOverTheFileSizeLimitIsLostWithoutKillingTheProgram)
+{
+    // Each write fails with EFBIG, and none ends the process by SIGXFSZ: the run goes on to its
+    // end, and its exit status tells that its output was lost.
+    const auto outcome =
+        test_support::run_program("2.5\n4\n", test_support::Output::over_file_size_limit);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exit_status, test_support::lost_output);
+    EXPECT_EQ(outcome.error, "");
 }
 
 } // namespace

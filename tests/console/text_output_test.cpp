@@ -58,11 +58,13 @@ TEST(TextOutput, AFailedWriteDropsEverythingAfterIt)
         return accept;
     });
     out << "one";
+    EXPECT_FALSE(out.failed());
     accept = false;
     out << "two";
     accept = true;
     out << "three";
     EXPECT_EQ(written, "one");
+    EXPECT_TRUE(out.failed()); // for the exit status: the stream remembers the failure
 }
 
 } // namespace

@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::expect_mode;
+using test_support::failed_input;
+using test_support::lost_output;
 using test_support::PseudoTerminal;
 using Session = PseudoTerminal::Session;
 
@@ -82,15 +84,21 @@ void reach_the_wait(PseudoTerminal& terminal, Session session = Session::led)
     ASSERT_TRUE(terminal.line_input_off_within(limit));
 }
 
-// A normal end: exit status 0, the terminal's mode as before and none of the keys left on it
-// but `left_for_the_shell`.
-void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell = "")
+// An end of the program's own: exit status `status`, the terminal's mode as before and none of
+// the keys left on it but `left_for_the_shell`.
+void expect_end(Terminal& terminal, int status, const std::string& left_for_the_shell = "")
 {
     ASSERT_TRUE(terminal.ends_within(limit));
     EXPECT_EQ(terminal.signal(), 0);
-    EXPECT_EQ(terminal.exit_status(), 0);
+    EXPECT_EQ(terminal.exit_status(), status);
     expect_mode(terminal.mode(), terminal.before);
     EXPECT_EQ(terminal.unread_input(), left_for_the_shell);
+}
+
+// A normal end: exit status 0, and the rest as above.
+void expect_normal_end(Terminal& terminal, const std::string& left_for_the_shell = "")
+{
+    expect_end(terminal, 0, left_for_the_shell);
 }
 
 // `key` typed ends the run normally, and nothing after the closing text is shown.
@@ -320,20 +328,21 @@ TEST(KeyWait, OutputOverTheFileSizeLimitStillLeavesTheWait)
     terminal.type("2.5\n4\n");
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
-    expect_normal_end(terminal);
+    expect_end(terminal, lost_output);
     EXPECT_TRUE(std::filesystem::is_empty(file));
     std::filesystem::remove(file);
 }
 
 TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 {
-    // Without standard input the reads fail at once and the run goes on to the wait untyped.
+    // Without standard input the reads fail at once (EBADF) and the run goes on to the wait
+    // untyped.
     Terminal terminal;
     terminal.start(through_shell("exec \"$0\" \"$@\" <&-"));
     ASSERT_TRUE(terminal.shows(closing, limit));
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
-    expect_normal_end(terminal);
+    expect_end(terminal, failed_input);
 }
 
 TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
@@ -346,13 +355,19 @@ TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
     expect_normal_end(terminal);
 }
 
+// `signal` sent to a program in its wait ends it by that signal, with the terminal's mode back.
+void expect_signal_ends_the_wait(Terminal& terminal, int signal)
+{
+    terminal.send_signal(signal);
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), signal);
+    expect_mode(terminal.mode(), terminal.before);
+}
+
 TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
-    // A few of the usual ones, and those that a list of the usual ones forgets: real-time signals
-    // up to the last but two, the last that qemu's user-mode emulation, which runs the ARM build's
-    // tests, can send.
-    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,  SIGUSR1,      SIGALRM,
-                                SIGIO,   SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2};
+    // A few of the usual ones, and those that a list of the usual ones forgets.
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM, SIGIO, SIGPWR, SIGSYS};
 #ifdef SIGSTKFLT
     signals.push_back(SIGSTKFLT);
 #endif
@@ -360,11 +375,43 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
         SCOPED_TRACE(signal);
         Terminal terminal;
         ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
-        terminal.send_signal(signal);
-        ASSERT_TRUE(terminal.ends_within(limit));
-        EXPECT_EQ(terminal.signal(), signal);
-        expect_mode(terminal.mode(), terminal.before);
+        expect_signal_ends_the_wait(terminal, signal);
     }
+}
+
+TEST(KeyWait, SigusrOneOrARealTimeSignalDuringTheWaitEndsTheProcessWithTheModeRestored)
+{
+    // Those that Node keeps for itself (SIGUSR1 opens its inspector) or cannot catch (the
+    // real-time ones): for the native program alone. Up to the last but two, the last that qemu's
+    // user-mode emulation, which runs the ARM build's tests, can send.
+    for (const int signal : {SIGUSR1, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX - 2}) {
+        SCOPED_TRACE(signal);
+        Terminal terminal;
+        ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+        expect_signal_ends_the_wait(terminal, signal);
+    }
+}
+
+TEST(KeyWait, ASignalWithEveryStandardStreamRedirectedEndsTheWaitWithTheModeRestored)
+{
+    // The terminal is none of the three streams: no one but the wait knows its mode.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        Terminal terminal;
+        terminal.start(through_shell("exec \"$0\" \"$@\" </dev/null >/dev/null 2>&1"));
+        ASSERT_TRUE(terminal.line_input_off_within(limit));
+        expect_signal_ends_the_wait(terminal, signal);
+    }
+}
+
+TEST(KeyWait, AHangUpDuringTheWaitEndsTheProcessByItsSignal)
+{
+    // The terminal is gone: its mode can no longer be given back, nor need it be.
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ends_within(limit));
+    EXPECT_EQ(terminal.signal(), SIGHUP);
 }
 
 TEST(KeyWait, AHangUpEndsTheWait)
@@ -572,7 +619,8 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
 TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
 {
     // A background job that ignores SIGTTIN and SIGTTOU gets EIO for its reads of the dimensions,
-    // and its wait, which nothing stops until a fg, returns at once: the terminal is the shell's.
+    // which its exit status tells, and its wait, which nothing stops until a fg, returns at once:
+    // the terminal is the shell's.
     Terminal terminal;
     std::signal(SIGTTIN, SIG_IGN);
     std::signal(SIGTTOU, SIG_IGN);
@@ -580,7 +628,7 @@ TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
     std::signal(SIGTTIN, SIG_DFL);
     std::signal(SIGTTOU, SIG_DFL);
     ASSERT_TRUE(terminal.shows(closing, limit));
-    expect_normal_end(terminal);
+    expect_end(terminal, failed_input);
 }
 
 TEST(KeyWait, WithoutAControllingTerminalTheRunEndsAfterTheClosingText)

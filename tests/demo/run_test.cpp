@@ -14,6 +14,8 @@ namespace {
 using test_support::Output;
 using test_support::run_program;
 
+using test_support::failed_input;
+using test_support::lost_output;
 using test_support::run_output;
 
 TEST(Run, TheRedirectedRunIsExactly236Bytes)
@@ -83,33 +85,43 @@ TEST(Run, NumbersOfTheRun)
     }
 }
 
-TEST(Run, AFailedWriteTurnsOutputOffAndTheRunStillEndsNormally)
+TEST(Run, AFailedWriteTurnsOutputOffAndEndsTheRunWithTheLostOutputStatus)
 {
-    for (const Output output : {Output::closed, Output::full_disk, Output::pipe_without_reader}) {
+    // A reader that has gone kills no one: the write fails with EPIPE, as the others fail.
+    for (const Output output : {Output::full_disk, Output::pipe_without_reader}) {
+        SCOPED_TRACE(static_cast<int>(output));
         const auto outcome = run_program("2.5\n4\n", output);
-        EXPECT_EQ(outcome.signal, 0) << static_cast<int>(output);
-        EXPECT_EQ(outcome.exit_status, 0) << static_cast<int>(output);
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.exit_status, lost_output);
         EXPECT_EQ(outcome.error, "");
     }
 }
 
-TEST(Run, AStandardInputThatCannotBeReadLeavesBothDimensionsAtZero)
+TEST(Run, AStandardInputThatCannotBeReadLeavesBothDimensionsAtZeroAndEndsWithItsStatus)
 {
-    // A folder as standard input: every read fails, and the run goes on to its end with the
-    // cone's value-initialised dimensions.
+    // A folder as standard input: every read fails (EISDIR), and the run goes on to its end with
+    // the cone's value-initialised dimensions.
     const int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    const pid_t pid = test_support::start_program(folder, output[1], output[1]);
+    const auto outcome = test_support::run_program_on(folder);
+    EXPECT_EQ(outcome.output, run_output("0", "0", "0"));
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.exit_status, failed_input);
+    // With standard output failing as well, both are told.
+    EXPECT_EQ(test_support::run_program_on(folder, Output::full_disk).exit_status,
+              lost_output + failed_input);
     ::close(folder);
-    ::close(output[1]);
-    test_support::Outcome outcome;
-    test_support::collect_output(output[0], outcome);
-    test_support::finish_program(pid, outcome);
-    ASSERT_FALSE(outcome.timed_out);
-    EXPECT_EQ(outcome.output, run_output("0", "0", "0")); // and nothing on standard error
-    EXPECT_EQ(outcome.exit_status, 0);
+}
+
+TEST(Run, ClosedStandardStreamsFailAsAnyOther)
+{
+    // Node opens /dev/null in place of a closed standard stream: its entry never meets one.
+    const auto closed_input = test_support::run_program_on(-1);
+    EXPECT_EQ(closed_input.output, run_output("0", "0", "0"));
+    EXPECT_EQ(closed_input.exit_status, failed_input);
+    const auto closed_output = run_program("2.5\n4\n", Output::closed);
+    EXPECT_EQ(closed_output.error, "");
+    EXPECT_EQ(closed_output.exit_status, lost_output);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ void exchange(int in_fd, int out_fd, int err_fd, const std::string& input, Outco
 void redirect_output(Output output)
 {
     int no_reader[2];
+    const rlimit no_growth{0, 0};
     switch (output) {
     case Output::captured:
         break;
@@ -82,6 +84,10 @@ void redirect_output(Output output)
             ::close(no_reader[0]);
             ::dup2(no_reader[1], STDOUT_FILENO);
         }
+        break;
+    case Output::over_file_size_limit: // as under ulimit -f 0: a file that may not grow
+        ::dup2(::open("/tmp", O_TMPFILE | O_WRONLY, S_IRUSR | S_IWUSR), STDOUT_FILENO);
+        ::setrlimit(RLIMIT_FSIZE, &no_growth);
         break;
     }
 }
@@ -99,14 +105,33 @@ pid_t start(const std::vector<std::string>& command, int in, int out, int err, O
     if (pid == 0) {
         ::setsid();                    // no controlling terminal: the key wait must not wait
         std::signal(SIGPIPE, SIG_DFL); // as a shell would start it, not with our own setting
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
+        const int streams[] = {in, out, err};
+        for (int fd = 0; fd < 3; ++fd) {
+            if (streams[fd] < 0) {
+                ::close(fd);
+            } else {
+                ::dup2(streams[fd], fd);
+            }
+        }
         redirect_output(output);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     return pid;
+}
+
+// Feeds and drains a run that `start` began on the far ends of the `out` and `err` pipes, and
+// records how it ended.
+Outcome finish_run(pid_t pid, int in_fd, const int (&out)[2], const int (&err)[2],
+                   const std::string& input, int seconds)
+{
+    ::close(out[1]);
+    ::close(err[1]);
+    Outcome outcome;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    exchange(in_fd, out[0], err[0], input, outcome, deadline);
+    finish_program(pid, outcome);
+    return outcome;
 }
 } // namespace
 
@@ -135,14 +160,17 @@ Outcome run_command(const std::vector<std::string>& command, const std::string& 
     }
     const pid_t pid = start(command, in[0], out[1], err[1], output);
     ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
+    return finish_run(pid, in[1], out, err, input, seconds);
+}
 
-    Outcome outcome;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    exchange(in[1], out[0], err[0], input, outcome, deadline);
-    finish_program(pid, outcome);
-    return outcome;
+Outcome run_program_on(int input, Output output, int seconds)
+{
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t pid = start(program_command(), input, out[1], err[1], output);
+    return finish_run(pid, -1, out, err, "", seconds);
 }
 
 pid_t start_program(int input, int output, int error)

@@ -11,6 +11,11 @@
 
 namespace test_support {
 
+// The exit statuses that tell a cut run from a good one, as the README gives them to a script:
+// written out here, not taken from the program's header.
+constexpr int lost_output = 4;  // a write to standard output failed
+constexpr int failed_input = 8; // a read of standard input failed
+
 struct Outcome
 {
     std::string output;   // everything written to standard output
@@ -22,7 +27,7 @@ struct Outcome
 };
 
 // Where the program's standard output goes: captured, or somewhere every write fails.
-enum class Output { captured, closed, full_disk, pipe_without_reader };
+enum class Output { captured, closed, full_disk, pipe_without_reader, over_file_size_limit };
 
 // The command as exec wants it, zero-terminated, pointing into `command`. Built before a fork, so
 // that the child allocates nothing.
@@ -36,8 +41,12 @@ Outcome run_program(const std::string& input, Output output = Output::captured, 
 Outcome run_command(const std::vector<std::string>& command, const std::string& input,
                     Output output = Output::captured, int seconds = 20);
 
+// Runs the program the same way on a standard input that the test has prepared (-1: closed).
+Outcome run_program_on(int input, Output output = Output::captured, int seconds = 20);
+
 // Starts the program in a new session on descriptors the test has prepared as its standard input,
-// output and error. The test feeds and drains them, then ends the run with finish_program.
+// output and error; -1 leaves that stream closed. The test feeds and drains them, then ends the
+// run with finish_program.
 pid_t start_program(int input, int output, int error);
 
 // Starts `command` the same way; for a program run by another one, such as a converter.

@@ -23,7 +23,8 @@ mkdir "$site/tests"
 cp tests/web/*.mjs "$site/tests"
 node --test tests/web/keys-test.mjs >/dev/null
 if [ -z "$2" ]; then
-  "$top"/build-dev/tests/demo/run_test node "$site/figures-demo.mjs" >/dev/null
+  "$top"/build-dev/tests/demo/run_test --gtest_filter="$(cat "$top"/tests/demo/run_cases_under_node.txt)" \
+    node "$site/figures-demo.mjs" >/dev/null
   "$top"/build-dev/tests/demo/uncaught_failure_test node "$site/figures-demo-without-memory.mjs" \
     >/dev/null
   "$top"/build-dev/tests/console/posix_streams_test node "$site/figures-demo.mjs" >/dev/null
