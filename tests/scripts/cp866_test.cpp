@@ -488,15 +488,15 @@ TEST(Cp866Script, ClosedStandardStreamsStayClosedForTheProgram)
     }
 }
 
-// The program itself with its standard input closed: both reads fail, and its key wait still
-// reads the terminal.
+// The program itself with its standard input closed: both reads fail, its key wait still reads
+// the terminal, and its status, which says so, comes through.
 TEST(Cp866Script, TheProgramRunsWithItsStandardInputClosed)
 {
     Terminal terminal;
     terminal.start(redirected("<&-", test_support::program_command()));
     ASSERT_TRUE(terminal.shows(closing, limit));
     terminal.type("x");
-    expect_end(terminal, 0);
+    expect_end(terminal, test_support::failed_input);
 }
 
 } // namespace
