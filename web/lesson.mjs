@@ -97,9 +97,10 @@ function callWords(event, facts) {
   } else {
     const known = object && isA(facts, object, ran.class) ? `, ${object},` : '';
     words.push(`${member} is virtual, so the object's dynamic type${known} chooses ${ran.name} while the program runs.`);
-    words.push(call.dispatch === 'indirect'
-      ? `The compiled code finds ${ran.name} in the object's table of virtual functions.`
-      : `The compiler could tell the object's type here, so its code calls ${ran.name} directly.`);
+    words.push(...{
+      indirect: [`The compiled code finds ${ran.name} in the object's table of virtual functions.`],
+      direct: [`The compiler could tell the object's type here, so its code calls ${ran.name} directly.`],
+    }[call.dispatch] ?? []);
   }
   if (!call.qualified && call.declared_in !== call.static_type) {
     words.push(`${call.static_type} declares no ${member} of its own; it inherits ${call.function}.`);
