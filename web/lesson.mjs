@@ -3,7 +3,8 @@
 // call, each write and each read. Pure: it reads the trace's events (trace.mjs) and the facts that
 // the build took from the compiler and the object code (TARGET.facts.json), never the source text.
 //
-// records: the trace's events in order, { kind: 'call' | 'write' | 'read', function, bytes, stack }.
+// records: the trace's events in order, { kind: 'call' | 'write' | 'read', function, bytes, stack },
+// bytes null for a call and for a read that got nothing from the host.
 
 const decoder = () => new TextDecoder('ibm866');
 
@@ -22,7 +23,7 @@ export function screenLines(records, end = records.length) {
   const lines = [{ text: '', writers: new Set() }];
   const text = decoder();
   records.slice(0, end).forEach((record, index) => {
-    if (record.kind === 'call') {
+    if (record.bytes === null) { // a call, or a read that failed
       return;
     }
     for (const character of text.decode(Uint8Array.from(record.bytes))) {
@@ -154,6 +155,9 @@ function readWords(event, facts, carried) {
   const field = fact?.into ?? 'the field';
   const opening = `${site ? where(site) : 'The program'} reads a number${fact ? ` for the object's ${field}` : ''}.`;
   const fails = `so the read fails: ${field} keeps the value it had, and every later read fails at once, without waiting.`;
+  if (event.bytes === null) {
+    return { words: `${opening} Standard input could not be read, ${fails}`, carried: '' };
+  }
   const stop = event.bytes.indexOf(end_of_input);
   const ended = event.bytes.length === 0 || stop >= 0;
   const text = carried + decoder().decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop))).replaceAll('\r', '');

@@ -347,6 +347,7 @@ const failing = [
   { typed: '\x1a', say: `The input has ended before a number, ${fails}` },
   { typed: ' \x1a', say: `The input has ended before a number, ${fails}` },
   { typed: '-\x1a', say: `“-” is not a number, ${fails}` },
+  { typed: null, say: `Standard input could not be read, ${fails}` },
 ];
 
 test('a read whose stack meets no read of the facts says no field', () => {
@@ -356,7 +357,7 @@ test('a read whose stack meets no read of the facts says no field', () => {
 });
 
 test('each read says where the typed number goes, or why none does', async (t) => {
-  const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: bytes(text),
+  const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: text === null ? null : bytes(text),
                                stack: [frame(vvod, 20, 5, 'figures::zilindr::vvod()'), atRun(31, 8)] });
   const opening = 'figures/vvod.cpp line 20 reads a number for the object\'s r. ';
   for (const { typed, say } of [...reads, ...failing.map(({ typed, say }) => ({ typed: [typed], say: [say] }))]) {
