@@ -52,14 +52,17 @@ const session = [
 ];
 
 // That each line of `cases` was printed by the statement of its call and computed by that call,
-// which ran the function bound to it, inside that function's definition.
+// at the column of the member's name, which ran the function bound to it, inside that function's
+// definition.
 function assertTies(events, root, cases) {
   for (const { printed, nth, call, bound } of cases) {
     const line = lineOf(root, 'demo/run.cpp', call);
+    const text = readFileSync(join(root, 'demo/run.cpp'), 'utf8').split('\n')[line - 1];
+    const column = text.indexOf(call) + call.lastIndexOf('->') + 3;
     const tie = callBehind(events, printed, nth);
     assert.ok(tie.write.stack.some((frame) => frame.file === 'demo/run.cpp' && frame.line === line),
               `${call}: the write's stack holds run.cpp:${line}`);
-    assert.deepEqual(tie.call.stack[1], { file: 'demo/run.cpp', line, function: 'demo::run()' }, call);
+    assert.deepEqual(tie.call.stack[1], { file: 'demo/run.cpp', line, column, function: 'demo::run()' }, call);
     assert.equal(tie.call.function, `figures::${bound}() const`, call);
     const [first, last] = definition(root, bound);
     const { file, line: inside } = tie.call.stack[0];
