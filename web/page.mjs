@@ -139,19 +139,32 @@ function announceOpenLine() {
   announced = open.length;
 }
 
-// Keys typed before the terminal existed, in order, and from now on the terminal's own.
+// Keys typed before the terminal existed, in order, and from now on the terminal's own. It takes
+// the keyboard unless the student has chosen another control meanwhile: its box, where a Tab
+// before it existed went, hands the keyboard on, and is no Tab stop of its own any more.
 document.removeEventListener('keydown', window.keepEarlyKey);
 for (const event of window.earlyKeys) {
   terminalConsole.press(keyPress(event));
 }
-if (document.activeElement === document.body) {
+if (document.activeElement === document.body || document.activeElement === box) {
   terminal.focus();
+}
+box.removeAttribute('tabindex');
+
+// The terminal's field takes keys only while a run lasts. Once it has ended, the field is read-only
+// (a tap opens no on-screen keyboard) and out of the Tab order; the focus stays where it is, so
+// that the key that ended the run, its repeats and the keys typed ahead of it end there too,
+// rather than on "Run again", which would start a new run and wipe this one's output and lesson.
+function takeKeys(taking) {
+  terminal.textarea.readOnly = !taking;
+  terminal.textarea.tabIndex = taking ? 0 : -1;
 }
 
 async function run() {
   status.textContent = '';
   again.hidden = true;
   running = true;
+  takeKeys(true);
   document.body.classList.add('running');
   const records = []; // the trace's events, and the bytes read between them
   try {
@@ -183,10 +196,10 @@ async function run() {
   }
   announceOpenLine();
   running = false;
+  takeKeys(false);
   document.body.classList.remove('running');
   showLesson(records, terminal);
   again.hidden = false;
-  again.focus();
 }
 
 again.addEventListener('click', () => {
