@@ -11,7 +11,7 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
-  pause, screen, serveSite, session, site, terminalFocused, typeLines,
+  pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -54,6 +54,31 @@ test('keys typed while the module loads are kept, in order, for the reads and th
   release();
   await expectStatus(page, ended(0));
   assert.deepEqual(await screen(page), session);
+  await page.close();
+});
+
+test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the browser and a Tab to the terminal\'s place: the keys typed after them reach the program, and the terminal takes the keyboard',
+     async () => {
+  const page = await browser.newPage();
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route('**/xterm.js', async (route) => {
+    await held;
+    await route.fulfill({ response: await route.fetch() });
+  });
+  await page.goto(`${origin()}/`, { waitUntil: 'commit' });
+  await page.waitForSelector('h1');
+  for (const key of ['KeyA', 'KeyC', 'KeyF', 'KeyV']) {
+    await press(page, key, 'Control');
+  }
+  await page.keyboard.press('Tab');
+  await typeLines(page, '2.5', '4');
+  await page.keyboard.press('KeyQ');
+  assert.equal(await page.evaluate(() => typeof window.Terminal), 'undefined', 'typed before xterm.js came');
+  release();
+  await expectStatus(page, ended(0));
+  assert.deepEqual(await screen(page), session);
+  assert.equal(await focused(page), 'terminal');
   await page.close();
 });
 
