@@ -90,7 +90,7 @@ let terminalConsole = new TerminalConsole(terminal);
 let running = false;
 
 // Every key press and all text typed or pasted on the terminal go to the console's input buffer.
-attachInput(terminal, (key) => terminalConsole.press(key));
+attachInput(terminal, (key) => terminalConsole.press(key), () => terminalConsole.waitsForKey);
 
 // Ctrl+. leaves the terminal for the source, the next stop of Tab: the console has no use for it
 // (no character and no code in its key table, so that the key wait skips it). Once the run has

@@ -89,6 +89,7 @@ export class TerminalConsole {
     this.terminal = terminal;
     this.decoder = new TextDecoder('ibm866');
     this.keys = []; // the key presses not yet taken
+    this.waitsForKey = false; // whether the program waits for one key press
     this.arrived = null; // resolves a wait for the next key press
     this.line = new Uint8Array(0); // the rest of the line handed over, not yet read
     // All that the terminal shows, as written once and in order: from it the screen is made anew
@@ -115,7 +116,9 @@ export class TerminalConsole {
   }
 
   async nextKeyPress() {
+    this.waitsForKey = true;
     await this.keyPressed();
+    this.waitsForKey = false;
     return this.keys.shift();
   }
 
