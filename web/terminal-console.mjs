@@ -5,6 +5,8 @@
 // hands the line over, and a Ctrl+Z goes in as its byte, which the program takes for the end of
 // input); the key wait takes them one at a time.
 
+import { echoed } from './control-characters.mjs';
+
 const enter = 13;
 const backspace = 8;
 const tab = 9;
@@ -22,10 +24,9 @@ const insert = 0x2D;
 const del = 0x2E;
 const ctrl_or_alt = 0x000F; // the control-key-state bits of both Alt and both Ctrl keys
 
-// How a typed byte is echoed: a control character as ^ and its letter, as the console does.
+// How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
 const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
-const echo = [...decoded].map((character, byte) => (byte < 32 ? `^${String.fromCharCode(byte + 64)}`
-                                                   : byte === 127 ? '^?' : character));
+const echo = [...decoded].map(echoed);
 
 // Ctrl+C in line input ends the program, as the console's default reaction does.
 export class Interrupted extends Error {}

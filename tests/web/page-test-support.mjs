@@ -321,7 +321,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('Ctrl+Z and Enter end the input as on the console', async () => {
+  test('Ctrl+Z and Enter end the input as on the console, and the list of the output shows it as ^Z too', async () => {
     const page = await open();
     await press(page, 'KeyZ', 'Control');
     await page.keyboard.press('Enter');
@@ -339,6 +339,12 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
       '        Объем             0',
       ' Для выхода - нажмите клавишу',
     ]);
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    // The lesson's list of the output shows the byte read as the terminal echoed it.
+    assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0));
+    assert.ok((await page.evaluate(() => [...document.querySelectorAll('#output-lines li')]
+      .map((item) => item.textContent))).includes('Введите радиус  ^Z'));
     await page.close();
   });
 
