@@ -86,7 +86,22 @@ const status = document.getElementById('status');
 const again = document.getElementById('again');
 const source = document.querySelector('.source');
 const transcript = document.getElementById('transcript');
-let terminalConsole = new TerminalConsole(terminal);
+
+// What a screen reader can review of the terminal's field: what it is and how to leave it (the
+// instructions), and the line being typed with the cursor's place, before Enter hands it over.
+const typedLine = document.getElementById('typed-line');
+const named = { ' ': 'a blank', '\t': 'a tab' };
+function showLine(characters, cursor) {
+  if (!characters || characters.length === 0) {
+    typedLine.textContent = characters ? 'The line being typed is empty.' : '';
+    return;
+  }
+  const at = cursor === characters.length ? 'at its end'
+                                          : `before ${named[characters[cursor]] ?? characters[cursor]}`;
+  typedLine.textContent = `The line being typed: ${characters.join('')}, the cursor ${at}.`;
+}
+terminal.textarea.setAttribute('aria-describedby', 'instructions typed-line');
+let terminalConsole = new TerminalConsole(terminal, showLine);
 let running = false;
 
 // Every key press and all text typed or pasted on the terminal go to the console's input buffer.
@@ -204,7 +219,7 @@ async function run() {
 
 again.addEventListener('click', () => {
   terminal.reset();
-  terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
+  terminalConsole = new TerminalConsole(terminal, showLine); // no key of the last run is left for this one
   transcript.replaceChildren();
   hideLesson();
   open = '';

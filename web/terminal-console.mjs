@@ -85,9 +85,12 @@ class Line {
   }
 }
 
+// `showLine(characters, cursor)`, if given, hears of the line being typed: as the terminal echoes
+// each of its bytes, and the cursor's place among them; null once Enter has handed it over.
 export class TerminalConsole {
-  constructor(terminal) {
+  constructor(terminal, showLine = () => {}) {
     this.terminal = terminal;
+    this.showLine = showLine;
     this.decoder = new TextDecoder('ibm866');
     this.keys = []; // the key presses not yet taken
     this.waitsForKey = false; // whether the program waits for one key press
@@ -155,6 +158,7 @@ export class TerminalConsole {
     const line = new Line();
     const { cursorX, cursorY } = await this.shown();
     const view = { column: cursorX, top: cursorY, drawn: [] };
+    this.showLine([], 0);
     for (;;) {
       await this.keyPressed();
       const keys = this.keys;
@@ -174,11 +178,13 @@ export class TerminalConsole {
             this.transcript += view.drawn.join('');
             this.write('\r\n');
             this.cursorShape(false);
+            this.showLine(null);
             return [...line.bytes, ...line_end];
           case ctrl_c:
             line.cursor = line.bytes.length;
             await this.draw(line, view);
             this.terminal.write('^C');
+            this.showLine(null);
             throw new Interrupted();
           case backspace:
             line.backspace();
@@ -251,5 +257,6 @@ export class TerminalConsole {
     output += full ? `${at(cursor - 1)}${visible[cursor - 1]}` : at(cursor);
     this.cursorShape(line.overwrite);
     this.terminal.write(output);
+    this.showLine(line.bytes.map((byte) => echo[byte]), line.cursor);
   }
 }

@@ -82,6 +82,40 @@ test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the br
   await page.close();
 });
 
+test("in the accessibility tree the terminal's field says what it is and how to leave it, and what is typed on its line, with the cursor's place",
+     async () => {
+  const page = await open();
+  const cdp = await page.context().newCDPSession(page);
+  const field = async () => {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const [node] = nodes.filter((n) => n.role?.value === 'textbox' && !n.ignored);
+    return { name: node.name?.value, description: node.description?.value ?? '' };
+  };
+  const { name, description } = await field();
+  assert.equal(name, 'Terminal input');
+  assert.match(description, /Type the radius and the height/);
+  assert.match(description, /Tab types a tab: Ctrl\+\. takes the keyboard out of it/);
+  assert.match(description, /The line being typed is empty\./);
+  for (const [keys, typed] of [
+    [['2', '.', '7'], 'The line being typed: 2.7, the cursor at its end.'],
+    [['ArrowLeft'], 'The line being typed: 2.7, the cursor before 7.'],
+    [['Home', '1'], 'The line being typed: 12.7, the cursor before 2.'],
+    [['End', ' ', 'ArrowLeft'], 'The line being typed: 12.7 , the cursor before a blank.'],
+  ]) {
+    for (const key of keys) {
+      await page.keyboard.press(key);
+    }
+    await page.waitForFunction((text) => document.getElementById('typed-line').textContent === text, typed,
+                               { timeout: 5000 }).catch(() => {});
+    assert.ok((await field()).description.endsWith(typed), `${(await field()).description} after ${keys}`);
+  }
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('typed-line').textContent === '', null, { timeout: 5000 })
+    .catch(() => {});
+  assert.doesNotMatch((await field()).description, /line being typed/, 'handed over');
+  await page.close();
+});
+
 test('the program without memory ends with the message on the screen and status 3', async () => {
   const page = await open({ module: `${site}/figures-demo-without-memory.wasm` });
   await expectStatus(page, ended(3));
