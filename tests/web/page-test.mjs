@@ -116,6 +116,46 @@ test("in the accessibility tree the terminal's field says what it is and how to 
   await page.close();
 });
 
+test('with forced colours each kind of mark in the source still shows', async () => {
+  const page = await open();
+  await page.emulateMedia({ forcedColors: 'active' });
+  const line = (n) => page.locator(`code[data-source="demo/run.cpp"] .line[data-line="${n}"]`);
+  for (const [n, mark] of [[3, 'printed'], [4, 'call'], [5, 'bound'], [6, 'printed call']]) {
+    const unmarked = await line(n).screenshot();
+    await line(n).evaluate((element, mark) => (element.dataset.mark = mark), mark);
+    assert.ok(!unmarked.equals(await line(n).screenshot()), `${mark} shows`);
+  }
+  await page.close();
+});
+
+test('printed, the page gives the whole source of each file and the whole run', async () => {
+  const page = await open();
+  await typeLines(page, '2.5', '4');
+  await page.keyboard.press('KeyQ');
+  await expectStatus(page, ended(0));
+  await page.emulateMedia({ media: 'print' });
+  // The elements that a box around them cuts off, of the last lines of the files, of the output's
+  // list and of the terminal's text.
+  const cut = await page.evaluate(() => {
+    const last = [...document.querySelectorAll('code[data-source]')].map((code) => code.lastElementChild);
+    last.push(document.querySelector('#output-lines').lastElementChild);
+    last.push(document.querySelectorAll('.xterm-rows > div')[12]);
+    return last.flatMap((element) => {
+      const inner = element.getBoundingClientRect();
+      for (let box = element.parentElement; box; box = box.parentElement) {
+        const outer = box.getBoundingClientRect();
+        if (getComputedStyle(box).overflowY !== 'visible' && box !== document.documentElement &&
+            (inner.bottom > outer.bottom + 1 || inner.top < outer.top - 1)) {
+          return [`${element.textContent.slice(0, 30)} by ${box.className || box.id || box.tagName}`];
+        }
+      }
+      return [];
+    });
+  });
+  assert.deepEqual(cut, []);
+  await page.close();
+});
+
 test('the program without memory ends with the message on the screen and status 3', async () => {
   const page = await open({ module: `${site}/figures-demo-without-memory.wasm` });
   await expectStatus(page, ended(3));
