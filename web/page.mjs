@@ -11,6 +11,7 @@ import { traceHost } from './trace.mjs';
 const columns = 80;
 const rows = 25;
 const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
+const smallest_font = 12; // px, readable on a phone; page.css keeps room for 25 rows of it
 
 // A file fetched from beside the page.
 async function fetched(name) {
@@ -63,20 +64,31 @@ document.body.classList.add('terminal-open');
 window.terminal = terminal; // for the page's tests, which read the screen from its buffer
 
 // The font at which the terminal fits its box beside the scroll bar, all 80 columns and 25 rows.
+// Where that font would be too small to read (a phone, a window zoomed in), the font is the
+// smallest readable one and the terminal has fewer columns: the program's lines are shorter than
+// 40, and the console wraps a longer typed line at its width, so nothing needs panning.
 function fit() {
   const screen = terminal.element.querySelector('.xterm-screen');
   const viewport = terminal.element.querySelector('.xterm-viewport');
   const bar = viewport.offsetWidth - viewport.clientWidth;
   const width = box.clientWidth - 8 - bar; // within the box's padding
   const height = box.clientHeight - 8;
+  const cell = () => screen.offsetWidth / terminal.cols;
   let size = terminal.options.fontSize;
-  const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
-  size = Math.min(largest_font, Math.floor(size * scale * 4) / 4);
-  for (; size > 4; size -= 0.25) {
+  const scale = Math.min(width / (cell() * columns), height / screen.offsetHeight);
+  size = Math.max(smallest_font, Math.min(largest_font, Math.floor(size * scale * 4) / 4));
+  if (terminal.cols !== columns) {
+    terminal.resize(columns, rows);
+  }
+  for (; size > smallest_font; size -= 0.25) {
     terminal.options.fontSize = size;
     if (screen.offsetWidth <= width && screen.offsetHeight <= height) {
-      break;
+      return;
     }
+  }
+  terminal.options.fontSize = smallest_font;
+  if (screen.offsetWidth > width) {
+    terminal.resize(Math.max(1, Math.floor(width / cell())), rows);
   }
 }
 fit();

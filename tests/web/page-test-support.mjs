@@ -156,9 +156,10 @@ export async function accessibilityViolations(page) {
     .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target}`)));
 }
 
-// What of the page's layout hides part of the terminal or of the source: a page wider than the
-// window, a terminal of fewer than 80 columns or outside its box or the window, a scroll bar over
-// its last column, a source line that runs past its box.
+// What of the page's layout hides part of the terminal or of the source, or makes it hard to read:
+// a page wider than the window, a terminal font below 12 px, fewer than 80 columns at a font
+// above it, a terminal outside its box or the window, a scroll bar over its last column, a source
+// line that runs past its box.
 export const layoutFaults = (page) => page.evaluate(() => {
   const faults = [];
   const rect = (element) => element.getBoundingClientRect();
@@ -168,8 +169,9 @@ export const layoutFaults = (page) => page.evaluate(() => {
   if (document.documentElement.scrollWidth > window.innerWidth) {
     faults.push(`the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`);
   }
-  if (window.terminal.cols !== 80) {
-    faults.push(`${window.terminal.cols} columns`);
+  const font = window.terminal.options.fontSize;
+  if (font < 12 || (font > 12 && window.terminal.cols !== 80)) {
+    faults.push(`${window.terminal.cols} columns at ${font} px`);
   }
   const [b, s] = [rect(box), rect(screen)];
   if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom ||

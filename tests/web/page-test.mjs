@@ -219,7 +219,7 @@ test('on a 400 kbit/s link with 400 ms latency every key typed from the first pa
   await page.close();
 });
 
-test('on a phone the terminal shows all 80 columns, a tap gives it the keyboard, and the page says so',
+test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so',
      async () => {
   for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
                                 ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
@@ -235,6 +235,32 @@ test('on a phone the terminal shows all 80 columns, a tap gives it the keyboard,
     await expectScreen(page, session, name);
     assert.match(await page.textContent('main'), /On a touch screen, tap the terminal/);
     await context.close();
+  }
+});
+
+test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%",
+     async () => {
+  const font = async (options) => {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    await page.goto(`${origin()}/`);
+    await terminalFocused(page);
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session, JSON.stringify(options.viewport));
+    assert.deepEqual(await layoutFaults(page), [], JSON.stringify(options.viewport));
+    // The font as the rows show it, in the screen's pixels.
+    const size = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize) *
+                                           window.devicePixelRatio);
+    await context.close();
+    return size;
+  };
+  assert.ok(await font({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } }) >= 12 * 2.625);
+  // Zoom in a 1280x720 window: the same screen, fewer CSS pixels, each larger.
+  let last = 0;
+  for (const zoom of [1, 2, 4]) {
+    const size = await font({ viewport: { width: 1280 / zoom, height: 720 / zoom }, deviceScaleFactor: zoom });
+    assert.ok(size > last, `${size} px at ${zoom * 100}% after ${last} px`);
+    last = size;
   }
 });
 
