@@ -10,7 +10,7 @@ import { chromium, devices } from 'playwright-core';
 import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import {
-  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
+  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
   pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
@@ -236,6 +236,33 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
     assert.match(await page.textContent('main'), /On a touch screen, tap the terminal/);
     await context.close();
   }
+});
+
+test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it",
+     async () => {
+  const context = await browser.newContext({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } });
+  const page = await context.newPage();
+  await page.goto(`${origin()}/`);
+  await terminalFocused(page);
+  // Rows of the screen outside the window's visible part.
+  const hidden = (rows) => page.evaluate((rows) => {
+    const visible = window.visualViewport;
+    return rows.filter((row) => {
+      const { top, bottom } = document.querySelectorAll('.xterm-rows > div')[row].getBoundingClientRect();
+      return top < visible.offsetTop || bottom > visible.offsetTop + visible.height;
+    });
+  }, rows);
+  await page.setViewportSize({ width: 360, height: 250 }); // the keyboard opens
+  await typeLines(page, '2.5');
+  await page.keyboard.type('4');
+  await expectScreen(page, session.slice(0, 5));
+  await painted(page);
+  assert.deepEqual(await hidden([4]), [], 'the height being typed');
+  await page.keyboard.press('Enter');
+  await expectScreen(page, session);
+  await painted(page);
+  assert.deepEqual(await hidden([11, 12]), [], 'the volume 78.5398 and the closing prompt');
+  await context.close();
 });
 
 test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%",
