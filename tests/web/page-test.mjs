@@ -109,10 +109,9 @@ test("in the accessibility tree the terminal's field says what it is and how to 
                                { timeout: 5000 }).catch(() => {});
     assert.ok((await field()).description.endsWith(typed), `${(await field()).description} after ${keys}`);
   }
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('typed-line').textContent === '', null, { timeout: 5000 })
-    .catch(() => {});
-  assert.doesNotMatch((await field()).description, /line being typed/, 'handed over');
+  await typeLines(page, '', '4'); // both lines handed over: at the key wait no line is typed
+  await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
+  assert.doesNotMatch((await field()).description, /line being typed/, 'at the key wait');
   await page.close();
 });
 
