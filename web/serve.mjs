@@ -3,9 +3,10 @@
 // http://127.0.0.1:8000/.
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
-import { gzip } from 'node:zlib';
+import { dirname, extname, join, normalize, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { gzip } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
@@ -40,7 +41,8 @@ export async function serve(root, port) {
   return server;
 }
 
-if (process.argv[1] === import.meta.filename) {
-  await serve(import.meta.dirname, 8000);
+const script = fileURLToPath(import.meta.url); // Node 18 has no import.meta.filename
+if (process.argv[1] === script) {
+  await serve(dirname(script), 8000);
   console.log('Serving the page at http://127.0.0.1:8000/ (Ctrl+C ends it)');
 }

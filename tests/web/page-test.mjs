@@ -218,7 +218,7 @@ test('on a 400 kbit/s link with 400 ms latency every key typed from the first pa
   await page.close();
 });
 
-test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so',
+test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so; after the run a tap opens no keyboard',
      async () => {
   for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
                                 ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
@@ -233,6 +233,16 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session, name);
     assert.match(await page.textContent('main'), /On a touch screen, tap the terminal/);
+    // After the run a tap on a row points at its line and puts the focus in no editable field,
+    // which would open the on-screen keyboard.
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('.xterm-rows > div:nth-child(12)');
+    assert.equal(await page.evaluate(() => {
+      const element = document.activeElement;
+      return element.isContentEditable || (/^(INPUT|TEXTAREA)$/.test(element.tagName) && !element.readOnly);
+    }), false, `${name}: after the run`);
     await context.close();
   }
 });
