@@ -16,6 +16,7 @@ const excerpt = document.getElementById('excerpt');
 const stepButton = document.getElementById('step');
 const back = document.getElementById('back');
 const forward = document.getElementById('forward');
+const hint = [...explanation.childNodes]; // what the words' place says before a line is pointed at
 const lineElement = (file, line) =>
   sourcePane.querySelector(`code[data-source="${file}"] > .line[data-line="${line}"]`);
 
@@ -42,7 +43,7 @@ function reveal(element, box) {
   }
 }
 
-// The calls under way, outermost first; none outside a step.
+// The calls under way, outermost first; none outside a step, where their room stays.
 function showStack(stack = []) {
   callStack.replaceChildren(...stack.map(({ function: name, file, line }) => {
     const item = document.createElement('li');
@@ -51,7 +52,6 @@ function showStack(stack = []) {
     item.append(code, file ? ` ${file} line ${line}` : '');
     return item;
   }));
-  callStack.hidden = stack.length === 0;
 }
 
 // Shows `marks` in the source, the first of them scrolled into the source's own box, and `words`.
@@ -68,7 +68,9 @@ function show({ marks, words, stack }) {
   if (first) {
     reveal(first, sourcePane);
   }
-  if (explanation.textContent !== words) { // a live region: said again only when it changes
+  if (!words) {
+    explanation.replaceChildren(...hint);
+  } else if (explanation.textContent !== words) { // a live region: said again only when it changes
     explanation.textContent = words;
   }
   showStack(stack);
