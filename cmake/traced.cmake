@@ -5,8 +5,8 @@
 find_program(LLVM_DWARFDUMP NAMES llvm-dwarfdump-19 llvm-dwarfdump REQUIRED)
 find_program(LLVM_SYMBOLIZER NAMES llvm-symbolizer-19 llvm-symbolizer REQUIRED)
 
-# The line table's files: the lesson's, and vvod.cpp, which defines zilindr::vvod.
-set(traced_files ${lesson_files} figures/vvod.cpp)
+# The line table's files: the lesson's, vvod.cpp, which defines zilindr::vvod, among them.
+set(traced_files ${lesson_files})
 set(hooked_files figures/figures.cpp figures/vvod.cpp)
 
 set(traced_sources)
