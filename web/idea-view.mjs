@@ -2,20 +2,27 @@
 // which of them hide or override their base's, and which calls find their function in a base.
 // All of it from the facts that the compiler gave the build, none of it written by hand.
 
-const names = (list) => (list.length < 2 ? list.join('') : `${list.slice(0, -1).join(', ')} and ${list.at(-1)}`);
+const names = (list, last = 'and') => (list.length < 2 ? list.join('') : `${list.slice(0, -1).join(', ')} ${last} ${list.at(-1)}`);
 
 // The sentences, for the facts of one build.
 export function foundInBuild(facts) {
-  const said = [];
-  for (const { name, bases, polymorphic } of facts.classes) {
-    const own = facts.functions.filter((f) => f.class === name);
-    const declares = own.length > 0 ? `declares ${names(own.map((f) => f.member))}` : 'declares no function';
+  const declared = facts.classes.map(({ name, bases }) => {
+    const own = facts.functions.filter((f) => f.class === name).map((f) => f.member);
     const derived = bases.length > 0 ? `, derived from ${names(bases)},` : '';
-    const virtuals = own.filter((f) => f.virtual).map((f) => f.member);
-    const kind = polymorphic
-      ? 'is polymorphic: each of its objects holds a pointer to a table of virtual functions'
-      : 'has no virtual function, so its objects hold their data and nothing else';
-    said.push(`${name}${derived} ${declares}${virtuals.length > 0 ? `, virtual: ${names(virtuals)}` : ''}, and ${kind}.`);
+    return `${name}${derived} declares ${own.length > 0 ? names(own) : 'no function'}`;
+  });
+  const said = [`${declared.join('; ')}.`];
+  const plain = facts.classes.filter((c) => !c.polymorphic).map((c) => c.name);
+  const polymorphic = facts.classes.filter((c) => c.polymorphic).map((c) => c.name);
+  if (plain.length > 0) {
+    said.push(plain.length === 1 ? `${plain[0]} has no virtual function, so its objects hold their data and nothing else.`
+                                 : `${names(plain)} have no virtual function, so their objects hold their data and nothing else.`);
+  }
+  if (polymorphic.length > 0) {
+    const virtuals = facts.functions.filter((f) => f.virtual).map((f) => f.name);
+    const [is, their] = polymorphic.length === 1 ? ['is', 'its'] : ['are', 'their'];
+    said.push(`${names(polymorphic)} ${is} polymorphic: each of ${their} objects ` +
+              `holds a pointer to a table of virtual functions. Virtual: ${names(virtuals)}.`);
   }
   for (const f of facts.functions) {
     if (f.overrides) {
@@ -33,7 +40,7 @@ export function foundInBuild(facts) {
   for (const [found, types] of inherited) {
     const member = facts.functions.find((f) => f.name === found)?.member ?? found;
     const none = ['', 'it declares no', 'neither declares a', 'none of them declares a'][Math.min(types.size, 3)];
-    said.push(`A call of ${member} through ${names([...types])} finds ${found}: ${none} ${member} of its own.`);
+    said.push(`A call of ${member} with the static type ${names([...types], 'or')} finds ${found}: ${none} ${member} of its own.`);
   }
   return said.join(' ');
 }
