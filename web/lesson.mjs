@@ -25,7 +25,7 @@ export function screenLines(records, end = records.length) {
     if (record.kind === 'call') {
       return;
     }
-    for (const character of text.decode(Uint8Array.from(record.bytes), { stream: true })) {
+    for (const character of text.decode(Uint8Array.from(record.bytes))) {
       if (character === '\n') {
         lines.push({ text: '', writers: new Set() });
       } else if (character !== '\r') {
@@ -97,9 +97,10 @@ function callWords(event, facts) {
   } else {
     const known = object && isA(facts, object, ran.class) ? `, ${object},` : '';
     words.push(`${member} is virtual, so the object's dynamic type${known} chooses ${ran.name} while the program runs.`);
-    words.push(call.dispatch === 'indirect'
-      ? `The compiled code finds ${ran.name} in the object's table of virtual functions.`
-      : `The compiler could tell the object's type here, so its code calls ${ran.name} directly.`);
+    words.push(...{
+      indirect: [`The compiled code finds ${ran.name} in the object's table of virtual functions.`],
+      direct: [`The compiler could tell the object's type here, so its code calls ${ran.name} directly.`],
+    }[call.dispatch] ?? []);
   }
   if (!call.qualified && call.declared_in !== call.static_type) {
     words.push(`${call.static_type} declares no ${member} of its own; it inherits ${call.function}.`);
@@ -107,14 +108,14 @@ function callWords(event, facts) {
   if (found?.hides && !found.overrides) {
     words.push(`${found.name} hides the ${found.hides} that ${found.class} would otherwise inherit.`);
   }
-  if (dynamic && ran.overrides) {
+  if (ran.overrides) {
     words.push(`${ran.name} overrides ${ran.overrides}.`);
   }
   return words.join(' ');
 }
 
 function callMarks(event, facts) {
-  const marks = [{ file: event.stack[1].file, line: event.stack[1].line, as: 'call' }];
+  const marks = event.stack.slice(1, 2).map(({ file, line }) => ({ file, line, as: 'call' }));
   const ran = functionAt(facts, event.stack[0]);
   if (ran) {
     marks.push({ file: ran.file, line: ran.first, last: ran.last, as: 'bound' });
@@ -123,82 +124,48 @@ function callMarks(event, facts) {
 }
 
 // What one read of a number takes from `text`, by the reader's rules: { number, rest }, or
-// { failed, rest } where the text is not a number, or { waiting } where the text ends before the
-// number does, which then goes on with the next line.
-const blanks = ' \t\n\v\f\r';
+// { failed } where the text there is not a number, or { waiting } with the sign so far where the
+// text ends before the number begins, which then goes on with the next line.
+const blanks = '[ \\t\\n\\v\\f\\r]*';
 const most_digits = 5132;
 function readNumber(text) {
-  let at = 0;
-  const skip = () => {
-    while (at < text.length && blanks.includes(text[at])) {
-      ++at;
-    }
-  };
-  const digits = () => {
-    const from = at;
-    while (at < text.length && text[at] >= '0' && text[at] <= '9') {
-      ++at;
-    }
-    return at - from;
-  };
-  const failed = () => ({ failed: true, rest: text.slice(at) });
-  skip();
-  const sign = '+-'.includes(text[at] ?? '.') ? text[at++] : '';
-  skip();
-  if (at === text.length) {
+  const [skipped, sign] = new RegExp(`^${blanks}([+-]?)${blanks}`).exec(text);
+  if (skipped.length === text.length) {
     return { waiting: sign };
   }
-  const from = at;
-  let count = digits();
-  if (text[at] === '.') {
-    ++at;
-    count += digits();
+  const [number, whole, exponent] = /^(\d*\.?\d*)(?:[eE][+-]?(\d*))?/.exec(text.slice(skipped.length));
+  if (!/\d/.test(whole) || exponent === '' || number.replace(/\D/g, '').length > most_digits) {
+    return { failed: true };
   }
-  if (count === 0) {
-    return failed();
-  }
-  if ('eE'.includes(text[at] ?? '.')) {
-    ++at;
-    at += '+-'.includes(text[at] ?? '.') ? 1 : 0;
-    const exponent = digits();
-    if (exponent === 0) {
-      return failed();
-    }
-    count += exponent;
-  }
-  return count > most_digits ? failed() : { number: sign + text.slice(from, at), rest: text.slice(at) };
+  return { number: sign + number, rest: text.slice(skipped.length + number.length) };
 }
 
 const end_of_input = 0x1a; // Ctrl+Z: the input ends there for good
 
-// The words for a read of standard input: which field the number goes into, or why none does.
-// `carried` is what the read before this one left unfinished: a sign alone on its line.
+// The words for a read of standard input: which field the number goes into, or why none does,
+// and what it leaves unfinished for the next read: a sign alone on its line, after `carried`, what
+// the read before it left.
 function readWords(event, facts, carried) {
   const site = event.stack?.find((frame) => facts.reads.some((r) => sameSite(r, frame)));
   const fact = site && facts.reads.find((r) => sameSite(r, site));
-  const field = fact?.into ?? 'its target';
-  const opening = `${site ? where(site) : 'The program'} reads a number for ${fact ? `the object's ${field}` : 'its target'}.`;
-  const fails = `${field} keeps the value it had, and every later read fails at once, without waiting.`;
+  const field = fact?.into ?? 'the field';
+  const opening = `${site ? where(site) : 'The program'} reads a number${fact ? ` for the object's ${field}` : ''}.`;
+  const fails = `so the read fails: ${field} keeps the value it had, and every later read fails at once, without waiting.`;
   const stop = event.bytes.indexOf(end_of_input);
-  const got = stop < 0 ? event.bytes : event.bytes.slice(0, stop);
-  if (event.bytes.length === 0 || (stop >= 0 && got.length === 0 && !carried)) {
-    return { words: `${opening} The input has ended, so the read fails: ${fails}`, carried: '' };
-  }
-  const text = carried + decoder().decode(Uint8Array.from(got)).replaceAll('\r', '');
+  const ended = event.bytes.length === 0 || stop >= 0;
+  const text = carried + decoder().decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop))).replaceAll('\r', '');
   const read = readNumber(text);
-  const ended = stop >= 0 ? ' The input ends there, so every later read fails at once.' : '';
+  let words;
   if (read.waiting !== undefined) {
-    if (stop >= 0) {
-      return { words: `${opening} The input ends before a number, so the read fails: ${fails}`, carried: '' };
-    }
-    const so_far = read.waiting ? `Only the sign ${read.waiting} has come so far` : 'The line is empty';
-    return { words: `${opening} ${so_far}, so the read waits for the next line.`, carried: read.waiting };
+    words = ended ? `The input has ended before a number, ${fails}`
+      : `${read.waiting ? `Only the sign ${read.waiting} has come so far` : 'The line is empty'}, so the read waits for the next line.`;
+  } else if (read.failed) {
+    words = `“${text.trim()}” does not begin with a number, ${fails}`;
+  } else {
+    words = `${read.number} goes into ${field}.${read.rest.trim() ? ` The rest, “${read.rest.trim()}”, stays for the next read.` : ''}` +
+            `${stop >= 0 ? ' The input ends there, so every later read fails at once.' : ''}`;
   }
-  if (read.failed) {
-    return { words: `${opening} “${text.trim()}” does not begin with a number, so the read fails: ${fails}`, carried: '' };
-  }
-  const rest = read.rest.trim() ? ` The rest, “${read.rest.trim()}”, stays for the next read.` : '';
-  return { words: `${opening} ${read.number} goes into ${field}.${rest}${ended}`, carried: '' };
+  return { words: `${opening} ${words}`, carried: read.waiting ?? '' };
 }
 
 const readMarks = (event, facts) => (event.stack ?? [])
@@ -256,7 +223,7 @@ export function explainLine(line, facts) {
     marks.push(...callMarks(call, facts));
     words.push(callWords(call, facts));
   }
-  for (const read of line.reads ?? []) {
+  for (const read of line.reads) {
     marks.push(...readMarks(read, facts));
     words.push(readWords(read, facts, read.carried).words);
   }
@@ -271,8 +238,7 @@ const stackOf = (record, facts) => [...(record.stack ?? [])].reverse()
 // stack and the output line it belongs to, and `end`, the records that the screen shows up to it.
 export function steps(records, facts) {
   const { lineOf, carried } = tie(records, facts);
-  const all = records.flatMap((record, index) => ['call', 'write', 'read'].includes(record.kind) ? [{ record, index }] : []);
-  return all.map(({ record, index }, step) => {
+  return records.map((record, index) => {
     let said;
     if (record.kind === 'call') {
       said = { marks: callMarks(record, facts), words: callWords(record, facts) };
@@ -284,7 +250,7 @@ export function steps(records, facts) {
       said = { marks: statement ? [{ file: statement.file, line: statement.line, as: 'printed' }] : [],
                words: `${statement ? where(statement) : 'The program'} writes ${written ? `“${written}”` : 'a line break'}.` };
     }
-    return { kind: record.kind, end: index + 1, ...said, words: `Step ${step + 1} of ${all.length}: ${said.words}`,
+    return { kind: record.kind, end: index + 1, ...said, words: `Step ${index + 1} of ${records.length}: ${said.words}`,
              stack: stackOf(record, facts), line: lineOf.get(index) ?? null };
   });
 }

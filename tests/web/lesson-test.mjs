@@ -3,26 +3,27 @@
 // same runs: each case's words that must stand and the claims that must not.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { explainLine, outputLines, steps } from '../../web/lesson.mjs';
+import { explainLine, outputLines, screenLines, steps } from '../../web/lesson.mjs';
 
 const run = 'demo/run.cpp';
 const cpp = 'figures/figures.cpp';
 const header = 'figures/figures.h';
 const vvod = 'figures/vvod.cpp';
 
-// A function of the lesson's classes where figures.cpp and vvod.cpp define them.
+// A function of the lesson's classes where figures.cpp and vvod.cpp define them, in no order of
+// the source's.
 const member = (name, file, first, last, more = {}) => {
   const [cls, m] = name.split('::');
   return { name, qualified: `figures::${name}`, class: cls, member: m, virtual: false, overrides: null,
            hides: null, file, first, last, ...more };
 };
 const lessonFunctions = [
-  member('okr::ploshad', cpp, 14, 18),
-  member('zilindr::obem', cpp, 21, 24),
-  member('zilindr::imya', cpp, 26, 29),
-  member('zilindr::vvod', vvod, 17, 23),
-  member('konus::obem', cpp, 32, 35, { hides: 'zilindr::obem' }),
   member('konus::imya', cpp, 37, 40, { hides: 'zilindr::imya' }),
+  member('konus::obem', cpp, 32, 35, { hides: 'zilindr::obem' }),
+  member('zilindr::vvod', vvod, 17, 23),
+  member('zilindr::imya', cpp, 26, 29),
+  member('zilindr::obem', cpp, 21, 24),
+  member('okr::ploshad', cpp, 14, 18),
 ];
 const theCone = { file: run, line: 27, column: 16, type: 'konus', storage: 'free store', name: 'u' };
 
@@ -117,6 +118,10 @@ const cases = [
     facts: factsOf({ objects: [theCone, { ...theCone, line: 28, type: 'zilindr', storage: 'automatic', name: 'z' }] }),
     call: callFact('zilindr::obem'), ran: 'zilindr::obem',
     says: ['by the static type zilindr*, to zilindr::obem.'], never: [/although/] },
+  { name: 'a circle of its own beside the cone: a zilindr* still reaches the cone',
+    facts: factsOf({ objects: [{ ...theCone, line: 26, type: 'okr', storage: 'automatic', name: 'o' }, theCone] }),
+    call: callFact('zilindr::obem'), ran: 'zilindr::obem',
+    says: ['by the static type zilindr*, to zilindr::obem, although the object is a konus.'], never: [/a okr/] },
   { name: 'a qualified call, u->zilindr::obem()', facts: factsOf(),
     call: callFact('zilindr::obem', { static_type: 'konus', qualified: true }), ran: 'zilindr::obem',
     says: ['calls obem through a pointer whose static type is konus*.',
@@ -128,6 +133,16 @@ const cases = [
            'The compiled code finds konus::obem in the object\'s table of virtual functions.',
            'konus::obem overrides zilindr::obem.'],
     never: [notVirtual, /hides/, /inherits/, /although/] },
+  { name: 'virtual, with a zilindr of its own beside the cone: the dynamic type is not named',
+    facts: factsOf({ virtual: ['obem'], objects: [theCone, { ...theCone, type: 'zilindr', name: 'z' }] }),
+    call: callFact('zilindr::obem', { virtual: true, dispatch: 'indirect' }), ran: 'konus::obem',
+    says: ['obem is virtual, so the object\'s dynamic type chooses konus::obem while the program runs.'],
+    never: [/type, (konus|zilindr),/, notVirtual] },
+  { name: 'virtual, where the objects the facts know cannot be the one reached: no type named',
+    facts: factsOf({ virtual: ['obem'], objects: [{ ...theCone, type: 'zilindr', name: 'z' }] }),
+    call: callFact('zilindr::obem', { virtual: true, dispatch: 'indirect' }), ran: 'konus::obem',
+    says: ['obem is virtual, so the object\'s dynamic type chooses konus::obem while the program runs.'],
+    never: [/type, (konus|zilindr),/, /although/] },
   { name: 'virtual on obem alone: imya stays bound by the static type', facts: obemVirtual,
     call: callFact('zilindr::imya'), ran: 'zilindr::imya',
     says: ['imya is not virtual, so the call is bound when the program is compiled, by the static type zilindr*, to zilindr::imya, although the object is a konus.'],
@@ -137,6 +152,10 @@ const cases = [
     says: ['imya is virtual, so the object\'s dynamic type, konus, chooses konus::imya while the program runs.',
            'The compiler could tell the object\'s type here, so its code calls konus::imya directly.'],
     never: [notVirtual, /hides/, /table/] },
+  { name: 'virtual, where the build could not tell how the code calls it: neither way is claimed', facts: obemVirtual,
+    call: callFact('konus::obem', { virtual: true, dispatch: null }), ran: 'konus::obem',
+    says: ['obem is virtual, so the object\'s dynamic type, konus, chooses konus::obem while the program runs. konus::obem overrides zilindr::obem.'],
+    never: [/table/, /directly/] },
   { name: 'virtual, but qualified: u->zilindr::obem() is bound by its name', facts: obemVirtual,
     call: callFact('zilindr::obem', { static_type: 'konus', virtual: true, qualified: true }), ran: 'zilindr::obem',
     says: ['obem is virtual, and the call names zilindr::obem itself, so it is bound to zilindr::obem when the program is compiled.'],
@@ -169,19 +188,52 @@ test('a call\'s words, for the lesson and its rewritings: what must stand and wh
 });
 
 test('two calls on one line, told apart by their columns; a call that meets no fact is not explained', () => {
-  const facts = factsOf({ calls: [callFact('konus::obem', { column: 20 }), callFact('zilindr::obem', { column: 55 })] });
+  const facts = factsOf({ calls: [callFact('konus::obem', { column: 20 }), callFact('zilindr::obem', { column: 55 }),
+                                  callFact('zilindr::obem', { file: header, column: 30 })] });
   const records = [
     callEvent('konus::obem', facts, atRun(40, 20)), writeEvent('26.1799 ', atRun(40, 10)),
     callEvent('zilindr::obem', facts, atRun(40, 55)), callEvent('zilindr::obem', facts, atRun(40, 30)),
-    writeEvent('78.5398', atRun(40, 10)),
+    writeEvent('78.5398', atRun(41, 10)), writeEvent(' u', frame(header, 41, 5, 'figures::show')),
   ];
   const [first, , second, unknown] = steps(records, facts).map((step) => step.words);
   assert.match(first, /by the static type konus\*, to konus::obem\.( |$)/);
   assert.match(second, /by the static type zilindr\*, to zilindr::obem, although the object is a konus\./);
-  assert.equal(unknown, 'Step 4 of 5: demo/run.cpp line 40 calls zilindr::obem.');
+  assert.equal(unknown, 'Step 4 of 6: demo/run.cpp line 40 calls zilindr::obem.');
   const [line] = outputLines(records, facts);
-  assert.equal(line.text, '26.1799 78.5398');
+  assert.equal(line.text, '26.1799 78.5398 u');
   assert.equal(line.calls.length, 3);
+  assert.match(explainLine(line, facts).words, /^Printed by demo\/run\.cpp line 40 and demo\/run\.cpp line 41 and figures\/figures\.h line 41\. /);
+});
+
+test('where the facts and the trace disagree, or say nothing, the words claim no binding', () => {
+  const facts = factsOf({ calls: [callFact('konus::imya', { column: 20 }), callFact('zilindr::obem', { column: 30 })] });
+  const outside = { ...callEvent('konus::obem', facts), stack: callEvent('konus::obem', facts).stack.slice(0, 1) };
+  const nowhere = { ...callEvent('konus::obem', facts), stack: [frame(cpp, 45, 0, 'figures::konus::obem() const'), atRun(40, 53)] };
+  const records = [
+    callEvent('konus::obem', facts, atRun(40, 20)), // the fact at the site is of imya
+    callEvent('konus::obem', facts, atRun(40, 30)), // a call bound at compile time to another function
+    nowhere, outside, writeEvent('26.1799', atRun(40, 10)),
+  ];
+  const all = steps(records, facts);
+  assert.deepEqual(all.slice(0, 4).map((step) => step.words.replace(/^Step \d+ of \d+: /, '')), [
+    'demo/run.cpp line 40 calls konus::obem.', 'demo/run.cpp line 40 calls obem, and konus::obem runs.',
+    'demo/run.cpp line 40 calls figures::konus::obem() const.', 'The program calls konus::obem.',
+  ]);
+  assert.deepEqual(all[2].marks, [{ file: run, line: 40, as: 'call' }]);
+  assert.deepEqual(all[3].marks, [{ file: cpp, line: 32, last: 35, as: 'bound' }]);
+  assert.equal(outputLines(records, facts)[0].calls.length, 3, 'not the call from outside the lesson\'s files');
+});
+
+test('the screen up to a record, tabs stopping every eight columns and carriage returns dropped, and a write\'s words',
+     () => {
+  const records = [writeEvent('ab\tc\r\n', atRun(42, 9)), writeEvent('1\t2', atRun(43, 9)),
+                   { kind: 'write', function: null, bytes: bytes('\r\nAbnormal program termination\r\n'), stack: [] }];
+  assert.deepEqual(screenLines(records, 1).map((line) => line.text), ['ab      c', '']);
+  assert.deepEqual(screenLines(records).map((line) => line.text), ['ab      c', '1       2', 'Abnormal program termination', '']);
+  const all = steps(records, factsOf());
+  assert.equal(all[1].words, 'Step 2 of 3: demo/run.cpp line 43 writes “1 2”.');
+  assert.equal(all[2].words, 'Step 3 of 3: The program writes “Abnormal program termination”.');
+  assert.deepEqual(all[2].marks, []);
 });
 
 // The lesson's run as the trace gives it for the README's session, 2.5 and 4 typed on two lines.
@@ -274,8 +326,9 @@ const reads = [
   { typed: ['1.5.3\n'], say: ['1.5 goes into r. The rest, “.3”, stays for the next read.'] },
   { typed: ['0x1A\n'], say: ['0 goes into r. The rest, “x1A”, stays for the next read.'] },
   { typed: ['1\r2\n'], say: ['12 goes into r.'] },
+  { typed: ['5'], say: ['5 goes into r.'] },
   { typed: ['5\x1a'], say: ['5 goes into r. The input ends there, so every later read fails at once.'] },
-  { typed: [`${'1'.repeat(5132)}\n`], say: [`${'1'.repeat(5132)} goes into r.`] },
+  { typed: [`${'1'.repeat(5129)}.5e10\n`], say: [`${'1'.repeat(5129)}.5e10 goes into r.`] }, // 5132 digits in all
 ];
 const fails = 'so the read fails: r keeps the value it had, and every later read fails at once, without waiting.';
 const failing = [
@@ -286,11 +339,17 @@ const failing = [
   { typed: '1e\n', say: `“1e” does not begin with a number, ${fails}` },
   { typed: '1e+\n', say: `“1e+” does not begin with a number, ${fails}` },
   { typed: '1ex\n', say: `“1ex” does not begin with a number, ${fails}` },
-  { typed: `${'1'.repeat(5133)}\n`, say: `“${'1'.repeat(5133)}” does not begin with a number, ${fails}` },
-  { typed: '', say: `The input has ended, ${fails}` },
-  { typed: '\x1a', say: `The input has ended, ${fails}` },
-  { typed: ' \x1a', say: `The input ends before a number, ${fails}` },
+  { typed: `${'1'.repeat(5130)}.5e10\n`, say: `“${'1'.repeat(5130)}.5e10” does not begin with a number, ${fails}` },
+  { typed: '', say: `The input has ended before a number, ${fails}` },
+  { typed: '\x1a', say: `The input has ended before a number, ${fails}` },
+  { typed: ' \x1a', say: `The input has ended before a number, ${fails}` },
 ];
+
+test('a read whose stack meets no read of the facts says no field', () => {
+  const [step] = steps([{ kind: 'read', bytes: bytes('2.5\n') }], sessionFacts);
+  assert.equal(step.words, 'Step 1 of 1: The program reads a number. 2.5 goes into the field.');
+  assert.deepEqual([step.marks, step.stack, step.line], [[], [], 0]);
+});
 
 test('each read says where the typed number goes, or why none does', async (t) => {
   const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: bytes(text),
