@@ -17,14 +17,16 @@ add_custom_command(OUTPUT ${virtual_dir}/${lesson_header} ${override_dir}/${less
           ${CMAKE_CXX_COMPILER} ${compile_flags} -I${PROJECT_SOURCE_DIR}
   DEPENDS ${PROJECT_SOURCE_DIR}/${lesson_header} ${PROJECT_SOURCE_DIR}/cmake/header-variants.mjs
   COMMENT "Making the lesson's header over with virtual, and with override")
+add_custom_target(figures-demo-variants DEPENDS ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header})
 
 # The traced program's sources and settings, its header found first in the variant's folder.
-add_executable(figures-demo-virtual ${traced_sources} ${virtual_dir}/${lesson_header})
+add_executable(figures-demo-virtual ${traced_sources})
 foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
   get_target_property(value figures-demo-traced ${property})
   set_property(TARGET figures-demo-virtual PROPERTY ${property} "${value}")
 endforeach()
 target_include_directories(figures-demo-virtual BEFORE PRIVATE ${virtual_dir})
+add_dependencies(figures-demo-virtual figures-demo-variants)
 figures_demo_web_program(figures-demo-virtual TRACED)
 
 # TARGET.layout.json: the figures of `header` as TARGET's DWARF lays them out.
