@@ -172,7 +172,7 @@ export function showTwin(records, key) {
     const twinLines = texts(twin);
     const differing = lesson.flatMap((text, i) => (text === twinLines[i] ? [] : [i]));
     const options = [lesson, twinLines].map((lines) => differing.map((i) => spoken(lines[i])).join(' / '));
-    choices.forEach((choice, i) => (choice.labels[0].querySelector('span').textContent = options[i]));
+    choices.forEach((choice, i) => (choice.labels[0].querySelector('span').textContent = `: ${options[i]}`));
     guess.disabled = false;
     note.textContent = 'The program with virtual has run on the same input: say what you expect, then see it.';
     const builds = [

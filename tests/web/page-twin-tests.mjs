@@ -72,7 +72,8 @@ export function pageTwinTests(open) {
     await expectStatus(page, ended(0));
     const shown = await twinShown(page, 1);
     assert.deepEqual(shown.before, {
-      options: ['Цилиндр u / Объем 78.5398', 'Конус u / Объем 26.1799'], run: true, result: true,
+      options: ['As without virtual: Цилиндр u / Объем 78.5398', 'As the cone\'s own group: Конус u / Объем 26.1799'],
+      run: true, result: true,
     });
     assert.ok(shown.shown);
     assert.match(shown.verdict, /^Right: with virtual the second group prints “Конус u \/ Объем 26.1799”/);
@@ -108,7 +109,8 @@ export function pageTwinTests(open) {
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
     const shown = await twinShown(page, 0);
-    assert.deepEqual(shown.before.options, ['Цилиндр u / Объем 21.9911', 'Конус u / Объем 7.33038']);
+    assert.deepEqual(shown.before.options, ['As without virtual: Цилиндр u / Объем 21.9911',
+                                         'As the cone\'s own group: Конус u / Объем 7.33038']);
     assert.match(shown.verdict, /^Not so: with virtual the second group prints “Конус u \/ Объем 7.33038”/);
     const differing = shown.rows.filter((row) => row[2] === 'differs').map(([a, b]) => [spoken(a), spoken(b)]);
     assert.deepEqual(differing, [['Цилиндр u', 'Конус u'], ['Объем 21.9911', 'Объем 7.33038']]);
