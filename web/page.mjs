@@ -7,6 +7,7 @@ import { runModule } from './module.mjs';
 import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 import { attachInput } from './terminal-input.mjs';
 import { traceHost } from './trace.mjs';
+import { hideTwin, showTwin } from './twin-view.mjs';
 
 const columns = 80;
 const rows = 25;
@@ -154,6 +155,7 @@ async function run() {
   running = true;
   document.body.classList.add('running');
   const records = []; // the trace's events, and the bytes read between them
+  let key = null; // the key that ended the wait, for the run with virtual
   try {
     const host = {
       readInput: async (size) => {
@@ -170,9 +172,10 @@ async function run() {
         hear(bytes);
         return terminalConsole.writeOutput(bytes); // the console shows both streams
       },
-      nextKeyPress: () => {
+      nextKeyPress: async () => {
         announceOpenLine();
-        return terminalConsole.nextKeyPress();
+        key = await terminalConsole.nextKeyPress();
+        return key;
       },
     };
     const code = await runModule(await module, traceHost(host, await table, (event) => records.push(event)));
@@ -185,6 +188,7 @@ async function run() {
   running = false;
   document.body.classList.remove('running');
   showLesson(records, terminal);
+  showTwin(records, key);
   again.hidden = false;
   again.focus();
 }
@@ -194,6 +198,7 @@ again.addEventListener('click', () => {
   terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
   transcript.replaceChildren();
   hideLesson();
+  hideTwin();
   open = '';
   announced = 0;
   terminal.focus();

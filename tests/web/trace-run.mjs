@@ -14,15 +14,16 @@ export async function traceRun({ runModule, traceHost, module, table }, input) {
   return events.map((event) => ({ ...event, bytes: event.bytes && Array.from(event.bytes) }));
 }
 
-// traceRun under Node, on the traced module and the scripts of the web build folder `folder`.
-export async function traceRunOnNode(folder, input) {
+// traceRun under Node, on the traced module `program` and the scripts of the web build folder
+// `folder`.
+export async function traceRunOnNode(folder, input, program = 'figures-demo-traced') {
   const { readFileSync } = await import('node:fs');
   const { pathToFileURL } = await import('node:url');
   const file = (name) => new URL(name, pathToFileURL(`${folder}/`));
   return traceRun({
     ...await import(file('module.mjs')),
     ...await import(file('trace.mjs')),
-    module: await WebAssembly.compile(readFileSync(file('figures-demo-traced.wasm'))),
-    table: JSON.parse(readFileSync(file('figures-demo-traced.lines.json'))),
+    module: await WebAssembly.compile(readFileSync(file(`${program}.wasm`))),
+    table: JSON.parse(readFileSync(file(`${program}.lines.json`))),
   }, input);
 }
