@@ -5,6 +5,8 @@
 //
 // records: the trace's events in order, { kind: 'call' | 'write' | 'read', function, bytes, stack }.
 
+import { echoed } from './control-characters.mjs';
+
 const decoder = () => new TextDecoder('ibm866');
 
 // A line as the terminal shows it: tabs stop every eight columns.
@@ -29,7 +31,7 @@ export function screenLines(records, end = records.length) {
       if (character === '\n') {
         lines.push({ text: '', writers: new Set() });
       } else if (character !== '\r') {
-        lines.at(-1).text += character;
+        lines.at(-1).text += echoed(character);
         lines.at(-1).writers.add(index);
       }
     }

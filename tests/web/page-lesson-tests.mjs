@@ -165,6 +165,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
        async () => {
     const page = await open();
     await runSession(page);
+    await page.keyboard.press('Tab'); // from the finished terminal, which keeps the focus
     assert.equal(await focused(page), 'again');
     await page.keyboard.press('Tab'); // Step through
     await page.keyboard.press('Tab'); // the list, at its first line: Back and Forward wait for a step
@@ -206,6 +207,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
        async () => {
     const page = await open();
     await runSession(page);
+    await page.keyboard.press('Tab'); // from the finished terminal, which keeps the focus
     await page.keyboard.press('Tab'); // from Run again
     assert.equal(await focused(page), 'step');
     await page.keyboard.press('Enter');
