@@ -74,6 +74,15 @@ const itemOf = (page, text) => page.evaluate((text) =>
   1 + [...document.querySelectorAll('#output-lines li')].findIndex((item) => item.textContent.trim() === text.trim()),
   text);
 
+// Presses Tab until the element `id` has the keyboard, through the stops before it (the run with
+// virtual's controls lie between Run again and the lesson).
+async function tabTo(page, id) {
+  for (let i = 0; i < 10 && (await focused(page)) !== id; ++i) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await focused(page), id);
+}
+
 async function runSession(page) {
   await typeLines(page, '2.5', '4');
   await expectScreen(page, session);
@@ -167,7 +176,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
     await runSession(page);
     await page.keyboard.press('Tab'); // from the finished terminal, which keeps the focus
     assert.equal(await focused(page), 'again');
-    await page.keyboard.press('Tab'); // Step through
+    await tabTo(page, 'step');
     await page.keyboard.press('Tab'); // the list, at its first line: Back and Forward wait for a step
     const at = () => page.evaluate(() =>
       [...document.querySelectorAll('#output-lines li')].indexOf(document.activeElement) + 1);
@@ -207,9 +216,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
        async () => {
     const page = await open();
     await runSession(page);
-    await page.keyboard.press('Tab'); // from the finished terminal, which keeps the focus
-    await page.keyboard.press('Tab'); // from Run again
-    assert.equal(await focused(page), 'step');
+    await tabTo(page, 'step'); // from the finished terminal, which keeps the focus
     await page.keyboard.press('Enter');
     assert.equal(await focused(page), 'forward');
     const words = () => page.evaluate(() => document.getElementById('explanation').textContent);
