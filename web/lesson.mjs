@@ -46,8 +46,9 @@ const sameSite = (a, b) => a.file === b.file && a.line === b.line && a.column ==
 const functionAt = (facts, frame) => frame && facts.functions.find(
   (f) => f.file === frame.file && f.first <= frame.line && frame.line <= f.last);
 
-// A call made from outside the figures' own functions: what the run asks for to print a line.
-const fromOutside = (record, facts) =>
+// A call of a function that the facts know (not a constructor that a virtual function makes
+// non-trivial), made from outside the figures' own functions: what the run asks for to print a line.
+const computes = (record, facts) => functionAt(facts, record.stack[0]) !== undefined &&
   record.stack.length > 1 && !record.stack.slice(1).some((frame) => functionAt(facts, frame)?.class);
 
 // Whether the class `type` is `base` or derives from it.
@@ -201,7 +202,7 @@ function tie(records, facts) {
       }
       for (const call of waiting) {
         lineOf.set(call, lineOf.get(index));
-        if (fromOutside(records[call], facts)) {
+        if (computes(records[call], facts)) {
           tied.calls.push(records[call]);
         }
       }

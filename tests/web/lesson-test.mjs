@@ -221,7 +221,8 @@ test('where the facts and the trace disagree, or say nothing, the words claim no
   ]);
   assert.deepEqual(all[2].marks, [{ file: run, line: 40, as: 'call' }]);
   assert.deepEqual(all[3].marks, [{ file: cpp, line: 32, last: 35, as: 'bound' }]);
-  assert.equal(outputLines(records, facts)[0].calls.length, 3, 'not the call from outside the lesson\'s files');
+  assert.deepEqual(outputLines(records, facts)[0].calls, records.slice(0, 2),
+                   'neither the call of a function that the facts do not know, such as a constructor, nor one from outside the lesson\'s files');
 });
 
 test('the screen up to a record, tabs stopping every eight columns and carriage returns dropped, and a write\'s words',
