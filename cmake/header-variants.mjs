@@ -7,7 +7,7 @@
 // HEADER (relative to SOURCE_DIR) is parsed by COMPILER with FLAGs. A member function that a
 // derived class declares again under its name is hidden by it; in VIRTUAL_DIR/HEADER each such
 // function of the base is declared virtual, the class where that starts gets a virtual destructor
-// (as -Wnon-virtual-dtor asks), and each static_assert of the header's namespaces, which hold for
+// (as -Wnon-virtual-dtor asks), or its own destructor is made virtual, and each static_assert of the header's namespaces, which hold for
 // the classes without a table pointer, is turned the other way. In OVERRIDE_DIR/HEADER the hiding
 // function named OVERRIDDEN says `override` while nothing is virtual, which the compiler refuses.
 // CHANGES.json lists the virtual variant's changed lines, with the words added:
@@ -49,6 +49,8 @@ const classes = nodes
   .filter(({ node }) => node.kind === 'CXXRecordDecl' && node.completeDefinition)
   .map(({ node }) => ({
     name: node.name,
+    tag: node.tagUsed,
+    loc: node.loc,
     bases: (node.bases ?? []).map((base) => base.type.qualType.replace(/^.*::/, '')),
     body: node.inner ?? [],
     methods: (node.inner ?? []).filter((member) => member.kind === 'CXXMethodDecl' && !member.isImplicit),
@@ -88,15 +90,20 @@ const virtualEdits = [...hidden].filter((m) => !m.virtual).map((m) => ({ offset:
 // A virtual destructor where the table pointer comes in, first in its class's public part.
 for (const c of classes) {
   const starts = c.methods.some((m) => hidden.has(m)) && !ancestors(c).some((a) => a.methods.some((m) => hidden.has(m)));
-  if (starts) {
+  const declared = c.body.find((member) => member.kind === 'CXXDestructorDecl' && !member.isImplicit);
+  if (starts && declared && !declared.virtual) {
+    virtualEdits.push({ offset: declared.range.begin.offset, text: 'virtual ' });
+  } else if (starts && !declared) {
+    // After `public:`, or in a struct without one after the brace that opens its body.
     const access = c.body.find((member) => member.kind === 'AccessSpecDecl' && member.access === 'public');
-    const first = c.methods.find((m) => m.range.begin.offset > (access ? access.range.begin.offset : 0));
-    if (!access || !first) {
+    const opening = access ? end(access.range.end) : c.tag === 'struct' ? text.indexOf('{', c.loc.offset) + 1 : -1;
+    const first = c.methods.find((m) => m.range.begin.offset > opening);
+    if (opening <= 0 || !first) {
       throw new Error(`${header}: ${c.name} has no public part to put its destructor in`);
     }
     const indent = ' '.repeat(first.range.begin.col - 1);
     virtualEdits.push({
-      offset: end(access.range.end),
+      offset: opening,
       text: `\n${indent}// Virtual, so that deleting through a base pointer runs the whole object's destructor.\n` +
             `${indent}virtual ~${c.name}() = default;\n`,
     });

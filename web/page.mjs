@@ -7,7 +7,6 @@ import { runModule } from './module.mjs';
 import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 import { attachInput } from './terminal-input.mjs';
 import { traceHost } from './trace.mjs';
-import { hideTwin, showTwin } from './twin-view.mjs';
 
 const columns = 80;
 const rows = 25;
@@ -40,6 +39,11 @@ async function lineTable() {
 // traced module, which prints what the plain one does and tells its calls, and its line table.
 const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
 const table = lineTable();
+
+// The run with virtual, loaded only once a run has ended; the one file does not hold it.
+const twin = (show) => import('./twin-view.mjs').then(show).catch((error) => {
+  document.getElementById('twin-note').textContent = `The run with virtual did not load: ${error.message}`;
+});
 
 // xterm.js loads beside this script, in either order; without it the loading line says so.
 if (!window.Terminal) {
@@ -227,7 +231,7 @@ async function run() {
   takeKeys(false);
   document.body.classList.remove('running');
   showLesson(records, terminal);
-  showTwin(records, key);
+  twin((view) => view.showTwin(records, key));
   again.hidden = false;
 }
 
@@ -236,7 +240,7 @@ again.addEventListener('click', () => {
   terminalConsole = new TerminalConsole(terminal, showLine); // no key of the last run is left for this one
   transcript.replaceChildren();
   hideLesson();
-  hideTwin();
+  twin((view) => view.hideTwin());
   open = '';
   announced = 0;
   terminal.focus();

@@ -20,6 +20,7 @@ const result = document.getElementById('twin-result');
 const verdict = document.getElementById('twin-verdict');
 const rows = document.querySelector('#twin-lines tbody');
 const words = document.getElementById('twin-words');
+const compiledCalls = document.getElementById('twin-call');
 const header = document.getElementById('twin-header');
 const memory = document.getElementById('twin-memory');
 const override = document.getElementById('twin-override');
@@ -75,17 +76,13 @@ const spoken = (text) => text.trim().replace(/\s+/g, ' ');
 // The ties of each line of a build's run, where the build has its facts.
 const ties = (records, facts) => (facts ? outputLines(records, facts) : []);
 
-// What a line's row says: each build's words, and what its compiled calls do.
-function lineWords(builds, index) {
-  return builds.flatMap(({ title, lines, facts }) => {
-    const line = lines[index];
-    if (!line) {
-      return [];
-    }
-    const said = [explainLine(line, facts).words, ...line.calls.map((call) => compiledCall(call, facts))];
-    return [`${title}: ${said.filter(Boolean).join(' ')}`];
-  }).join(' ');
-}
+// What each build says of a line, by `say(line, facts)`, a sentence or ''.
+const lineWords = (builds, index, say) => builds.flatMap(({ title, lines, facts }) => {
+  const said = lines[index] ? say(lines[index], facts) : '';
+  return said ? [`${title}: ${said}`] : [];
+}).join(' ');
+const explained = (line, facts) => explainLine(line, facts).words;
+const compiled = (line, facts) => line.calls.map((call) => compiledCall(call, facts)).filter(Boolean).join(' ');
 
 let generation = 0; // the run that the section shows, so that a late twin of an older run is dropped
 
@@ -110,7 +107,10 @@ function showLines(lesson, twin, builds) {
       row.append(cell);
     }
     row.tabIndex = rows.children.length === 0 ? 0 : -1;
-    const explain = () => (words.textContent = lineWords(builds, i));
+    const explain = () => {
+      words.textContent = lineWords(builds, i, explained);
+      compiledCalls.textContent = lineWords(builds, i, compiled);
+    };
     row.addEventListener('pointerenter', explain);
     row.addEventListener('click', explain);
     row.addEventListener('focus', () => {
@@ -184,8 +184,8 @@ export function showTwin(records, key) {
       verdict.textContent = `${chosen === 1 ? 'Right' : 'Not so'}: with virtual the second group prints “${options[1]}”` +
                             `, where without it the run printed “${options[0]}”.`;
       showLines(lesson, twinLines, builds);
-      words.textContent = '';
-      words.hidden = !builds.some(({ facts }) => facts); // no words without a build's facts
+      words.textContent = compiledCalls.textContent = '';
+      words.hidden = compiledCalls.hidden = !builds.some(({ facts }) => facts); // nothing to say without facts
       showChanges(files.changes);
       memory.replaceChildren(...memoryView([
         { title: 'Without virtual', layout: files.lessonLayout },

@@ -12,7 +12,7 @@ import {
 // The resources that the page has fetched of the twin.
 const twinFetched = (page) => page.evaluate(() => performance.getEntriesByType('resource')
   .map(({ name }) => new URL(name).pathname.slice(1))
-  .filter((name) => /virtual|layout|override/.test(name)));
+  .filter((name) => /virtual|layout|override|twin|memory/.test(name)));
 
 // The twin's section after the answer `choice` (0 for the first option), as text.
 async function twinShown(page, choice) {
@@ -103,8 +103,10 @@ export function pageTwinTests(open) {
     await expectStatus(page, ended(0));
     await twinShown(page, 1);
     await page.click('#again');
+    await expectScreen(page, ['', 'Конус u', 'Введите радиус']);
     assert.deepEqual(await page.evaluate(() => [document.getElementById('twin-guess').disabled,
-                                               document.getElementById('twin-result').hidden]), [true, true]);
+                                               document.getElementById('twin-result').hidden]), [true, true],
+                     'nothing of the last run while the new one waits');
     await typeLines(page, '1', '7');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
