@@ -175,11 +175,16 @@ function pointAtTerminal(event) {
   for (let y = 0; y <= buffer.viewportY + row; ++y) {
     line += buffer.getLine(y).isWrapped ? 0 : 1;
   }
-  explainers[line]?.();
+  if (event.type === 'click' || line !== pointedLine) { // moving along a row says it once
+    pointedLine = line;
+    explainers[line]?.();
+  }
 }
+let pointedLine = null;
 for (const type of ['pointermove', 'click']) {
   document.getElementById('terminal').addEventListener(type, pointAtTerminal);
 }
+document.getElementById('terminal').addEventListener('pointerleave', () => (pointedLine = null));
 
 // Ready for the records of a finished run on `terminal`: the lines, and the stepping.
 export async function showLesson(records, terminal) {

@@ -140,6 +140,26 @@ for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input', 'pas
   }, true);
 }
 
+// An on-screen keyboard covers the window's lower part: while the terminal has the keyboard, the
+// page scrolls so that the cursor's row, the line being typed and the program's last lines above
+// it, stays in the part of the window still visible.
+function keepCursorInView() {
+  const visible = window.visualViewport;
+  if (!running || !visible || !box.contains(document.activeElement)) {
+    return;
+  }
+  const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const row = screen.height / terminal.rows;
+  const bottom = screen.top + (terminal.buffer.active.cursorY + 1) * row;
+  if (bottom > visible.offsetTop + visible.height) {
+    window.scrollBy(0, bottom + row / 2 - (visible.offsetTop + visible.height));
+  } else if (bottom - row < visible.offsetTop) {
+    window.scrollBy(0, bottom - row - visible.offsetTop);
+  }
+}
+terminal.onCursorMove(keepCursorInView);
+window.visualViewport?.addEventListener('resize', keepCursorInView);
+
 // Whether the keys reach the terminal, for the note that says how to give it the keyboard.
 box.addEventListener('focusin', () => document.body.classList.add('terminal-focused'));
 box.addEventListener('focusout', () => document.body.classList.remove('terminal-focused'));

@@ -423,6 +423,34 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
+  test("after the run, the pointer moving along one terminal row changes the lesson's words once, and on the next row once more",
+       async () => {
+    const page = await open();
+    await typeLines(page, '2.5', '4');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    const { x, y, width, height } = await page.evaluate(() => {
+      const screen = document.querySelector('.xterm-screen');
+      screen.scrollIntoView({ block: 'start' }); // a pointer outside the window points at nothing
+      const { x, y, width, height } = screen.getBoundingClientRect();
+      return { x, y, width, height };
+    });
+    await page.evaluate(() => {
+      window.changes = 0;
+      new MutationObserver(() => ++window.changes).observe(document.getElementById('explanation'),
+                                                           { childList: true, characterData: true, subtree: true });
+    });
+    const row = height / 25;
+    for (const [line, changes] of [[11, 1], [9, 2]]) { // 78.5398, then Цилиндр u
+      for (let i = 1; i <= 10; ++i) {
+        await page.mouse.move(x + (width * i) / 12, y + (line + 0.5) * row);
+      }
+      await pause(100);
+      assert.equal(await page.evaluate(() => window.changes), changes, `along row ${line}`);
+    }
+    await page.close();
+  });
+
   test('axe-core finds no violation before, during and after a run', async () => {
     const page = await open();
     await expectScreen(page, waiting_for_radius);

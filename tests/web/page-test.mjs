@@ -11,7 +11,7 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
+  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
   pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
@@ -111,10 +111,9 @@ test("in the accessibility tree the terminal's field says what it is and how to 
                                { timeout: 5000 }).catch(() => {});
     assert.ok((await field()).description.endsWith(typed), `${(await field()).description} after ${keys}`);
   }
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.getElementById('typed-line').textContent === '', null, { timeout: 5000 })
-    .catch(() => {});
-  assert.doesNotMatch((await field()).description, /line being typed/, 'handed over');
+  await typeLines(page, '', '4'); // both lines handed over: at the key wait no line is typed
+  await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
+  assert.doesNotMatch((await field()).description, /line being typed/, 'at the key wait');
   await page.close();
 });
 
@@ -221,7 +220,7 @@ test('on a 400 kbit/s link with 400 ms latency every key typed from the first pa
   await page.close();
 });
 
-test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so',
+test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so; after the run a tap opens no keyboard',
      async () => {
   for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
                                 ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
@@ -236,8 +235,45 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session, name);
     assert.match(await page.textContent('main'), /On a touch screen, tap the terminal/);
+    // After the run a tap on a row points at its line and puts the focus in no editable field,
+    // which would open the on-screen keyboard.
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('.xterm-rows > div:nth-child(12)');
+    assert.equal(await page.evaluate(() => {
+      const element = document.activeElement;
+      return element.isContentEditable || (/^(INPUT|TEXTAREA)$/.test(element.tagName) && !element.readOnly);
+    }), false, `${name}: after the run`);
     await context.close();
   }
+});
+
+test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it",
+     async () => {
+  const context = await browser.newContext({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } });
+  const page = await context.newPage();
+  await page.goto(`${origin()}/`);
+  await terminalFocused(page);
+  // Rows of the screen outside the window's visible part.
+  const hidden = (rows) => page.evaluate((rows) => {
+    const visible = window.visualViewport;
+    return rows.filter((row) => {
+      const { top, bottom } = document.querySelectorAll('.xterm-rows > div')[row].getBoundingClientRect();
+      return top < visible.offsetTop || bottom > visible.offsetTop + visible.height;
+    });
+  }, rows);
+  await page.setViewportSize({ width: 360, height: 250 }); // the keyboard opens
+  await typeLines(page, '2.5');
+  await page.keyboard.type('4');
+  await expectScreen(page, session.slice(0, 5));
+  await painted(page);
+  assert.deepEqual(await hidden([4]), [], 'the height being typed');
+  await page.keyboard.press('Enter');
+  await expectScreen(page, session);
+  await painted(page);
+  assert.deepEqual(await hidden([11, 12]), [], 'the volume 78.5398 and the closing prompt');
+  await context.close();
 });
 
 test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%",
