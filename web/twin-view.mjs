@@ -57,11 +57,7 @@ async function twinRecords({ module, table }, records, key) {
   const reads = records.filter((record) => record.kind === 'read').map((record) => record.bytes);
   const twin = [];
   const host = {
-    readInput: async () => {
-      const bytes = reads.length > 0 ? reads.shift() : new Uint8Array(0);
-      twin.push({ kind: 'read', bytes });
-      return bytes;
-    },
+    readInput: async () => (reads.length > 0 ? reads.shift() : new Uint8Array(0)), // the trace records it
     writeOutput: () => true,
     writeError: () => true,
     nextKeyPress: async () => key,
