@@ -90,8 +90,8 @@ async function runSession(page) {
   await expectStatus(page, ended(0));
 }
 
-// `shot`, if given, is where the first test puts its screenshot of the whole page, the line 78.5398
-// pointed at.
+// `shot`, if given, is where the layout's test puts its screenshot of the window at 1280x720, the
+// line 78.5398 pointed at.
 export function pageLessonTests(open, browser, { shot } = {}) {
   test('after the run, pointing at a line of the output, in the list or on the terminal, marks its call and the function bound to it; so does the one file from the disk',
        async () => {
@@ -113,11 +113,6 @@ export function pageLessonTests(open, browser, { shot } = {}) {
         const row = session.findIndex((shown) => shown.trim() === line.printed);
         await page.mouse.move(x + 20, y + (row + 0.5) * (height / 25));
         assertMarked(await marks(page), line, `${url ?? 'served'}: pointing at the terminal's row ${row}`);
-      }
-      if (shot && !url) {
-        await page.hover(`#output-lines li:nth-child(${await itemOf(page, lines[0].printed)})`);
-        await painted(page);
-        await page.screenshot({ path: shot, fullPage: true });
       }
       await page.close();
     }
@@ -152,6 +147,10 @@ export function pageLessonTests(open, browser, { shot } = {}) {
         assert.ok(left >= 0 && top >= 0 && right <= at.window[0] && bottom <= at.window[1],
                   `${viewport.width}: the ${part} ${JSON.stringify(at[part])} in the window ${at.window}`);
       }
+      if (shot && viewport.width === 1280) {
+        await painted(page);
+        await page.screenshot({ path: shot });
+      }
       await page.close();
     }
     const page = await open({ viewport: { width: 360, height: 640 } });
@@ -159,6 +158,13 @@ export function pageLessonTests(open, browser, { shot } = {}) {
     const waiting = await boxes(page);
     assert.ok(waiting.terminal.top >= waiting.scroll[1] && waiting.terminal.bottom <= waiting.scroll[1] + waiting.window[1],
               `the terminal ${JSON.stringify(waiting.terminal)} in view while the run waits`);
+    // What the idea says of this build, from its facts: nothing in the lesson is virtual.
+    const idea = await page.evaluate(() => document.getElementById('idea-build').textContent);
+    for (const said of ['konus::obem hides zilindr::obem.', 'konus::imya hides zilindr::imya.',
+                        'have no virtual function', 'finds okr::ploshad']) {
+      assert.ok(idea.includes(said), `the idea says "${said}" in "${idea}"`);
+    }
+    assert.doesNotMatch(idea, /overrides|polymorphic/);
     await runSession(page);
     await page.click(`#output-lines li:nth-child(${await itemOf(page, lines[0].printed)})`);
     assertMarked(await marks(page), lines[0], `360: tapping ${lines[0].printed}`);
