@@ -125,7 +125,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
       const parts = {
         terminal: '#terminal .xterm-screen', words: '#explanation', function: '#excerpt pre',
         call: '.source .line[data-mark~="call"]', status: '#status', list: '#output-lines',
-        source: '.source', idea: '.idea',
+        twin: '#twin', source: '.source', idea: '.idea',
       };
       return {
         scroll: [window.scrollX, window.scrollY], window: [window.innerWidth, window.innerHeight],
@@ -169,7 +169,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
     await page.click(`#output-lines li:nth-child(${await itemOf(page, lines[0].printed)})`);
     assertMarked(await marks(page), lines[0], `360: tapping ${lines[0].printed}`);
     const at = await boxes(page);
-    const order = ['terminal', 'status', 'words', 'list', 'function', 'source', 'idea'];
+    const order = ['terminal', 'status', 'words', 'list', 'function', 'twin', 'source', 'idea'];
     for (const [i, part] of order.slice(1).entries()) {
       assert.ok(at[order[i]].bottom <= at[part].top, `360: the ${order[i]} above the ${part}: ${JSON.stringify(at)}`);
     }
