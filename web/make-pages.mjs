@@ -1,8 +1,8 @@
 // Writes the page from index.html in two forms: OUT/index.html, with its styles and the lesson's
 // source in it and its scripts beside it, preloaded together; and OUT/figures-demo.html, the whole
-// page in one file (scripts, styles, source, the traced module as base64 and its line table),
-// which runs from a disk. The source is highlighted as C++ by Prism here, so that the page ships
-// the highlighted lines and not the highlighter.
+// page in one file (scripts, styles, source, the traced module as base64, its line table and its
+// facts), which runs from a disk. The source is highlighted as C++ by Prism here, so that the page
+// ships the highlighted lines and not the highlighter.
 // Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR NODE_MODULES
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
