@@ -3,7 +3,8 @@
 // call, each write and each read. Pure: it reads the trace's events (trace.mjs) and the facts that
 // the build took from the compiler and the object code (TARGET.facts.json), never the source text.
 //
-// records: the trace's events in order, { kind: 'call' | 'write' | 'read', function, bytes, stack }.
+// records: the trace's events in order, { kind: 'call' | 'write' | 'read', function, bytes, stack },
+// bytes null for a call and for a read that got nothing from the host.
 
 import { echoed } from './control-characters.mjs';
 
@@ -24,7 +25,7 @@ export function screenLines(records, end = records.length) {
   const lines = [{ text: '', writers: new Set() }];
   const text = decoder();
   records.slice(0, end).forEach((record, index) => {
-    if (record.kind === 'call') {
+    if (record.bytes === null) { // a call, or a read that failed
       return;
     }
     for (const character of text.decode(Uint8Array.from(record.bytes))) {
@@ -127,46 +128,54 @@ function callMarks(event, facts) {
 }
 
 // What one read of a number takes from `text`, by the reader's rules: { number, rest }, or
-// { failed } where the text there is not a number, or { waiting } with the sign so far where the
-// text ends before the number begins, which then goes on with the next line.
+// { failed } where the text there is not a number, or { waiting } with the text so far where the
+// number, or the blanks before it, run to the end of the text and may go on in what comes next,
+// unless the input has `ended`.
 const blanks = '[ \\t\\n\\v\\f\\r]*';
 const most_digits = 5132;
-function readNumber(text) {
+function readNumber(text, ended) {
   const [skipped, sign] = new RegExp(`^${blanks}([+-]?)${blanks}`).exec(text);
-  if (skipped.length === text.length) {
-    return { waiting: sign };
-  }
   const [number, whole, exponent] = /^(\d*\.?\d*)(?:[eE][+-]?(\d*))?/.exec(text.slice(skipped.length));
+  const rest = text.slice(skipped.length + number.length);
+  if (rest === '' && !ended) {
+    return { waiting: text };
+  }
   if (!/\d/.test(whole) || exponent === '' || number.replace(/\D/g, '').length > most_digits) {
     return { failed: true };
   }
-  return { number: sign + number, rest: text.slice(skipped.length + number.length) };
+  return { number: sign + number, rest };
 }
 
 const end_of_input = 0x1a; // Ctrl+Z: the input ends there for good
 
 // The words for a read of standard input: which field the number goes into, or why none does,
-// and what it leaves unfinished for the next read: a sign alone on its line, after `carried`, what
-// the read before it left.
+// and what it leaves for the next read to go on with, after `carried`, what the read before it
+// left: blanks, a sign or a number that reached the end of what had come.
 function readWords(event, facts, carried) {
   const site = event.stack?.find((frame) => facts.reads.some((r) => sameSite(r, frame)));
   const fact = site && facts.reads.find((r) => sameSite(r, site));
   const field = fact?.into ?? 'the field';
   const opening = `${site ? where(site) : 'The program'} reads a number${fact ? ` for the object's ${field}` : ''}.`;
   const fails = `so the read fails: ${field} keeps the value it had, and every later read fails at once, without waiting.`;
+  if (event.bytes === null) {
+    return { words: `${opening} Standard input could not be read, ${fails}`, carried: '' };
+  }
   const stop = event.bytes.indexOf(end_of_input);
   const ended = event.bytes.length === 0 || stop >= 0;
   const text = carried + decoder().decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop))).replaceAll('\r', '');
-  const read = readNumber(text);
+  const read = readNumber(text, ended);
+  const typed = text.trim();
   let words;
   if (read.waiting !== undefined) {
-    words = ended ? `The input has ended before a number, ${fails}`
-      : `${read.waiting ? `Only the sign ${read.waiting} has come so far` : 'The line is empty'}, so the read waits for the next line.`;
+    words = typed ? `“${typed}” may go on in what comes next, so the read waits for more.`
+      : 'The line is empty, so the read waits for the next line.';
+  } else if (!typed) {
+    words = `The input has ended before a number, ${fails}`;
   } else if (read.failed) {
-    words = `“${text.trim()}” does not begin with a number, ${fails}`;
+    words = `“${typed}” is not a number, ${fails}`;
   } else {
     words = `${read.number} goes into ${field}.${read.rest.trim() ? ` The rest, “${read.rest.trim()}”, stays for the next read.` : ''}` +
-            `${stop >= 0 ? ' The input ends there, so every later read fails at once.' : ''}`;
+            `${ended ? ' The input has ended, so every later read fails at once.' : ''}`;
   }
   return { words: `${opening} ${words}`, carried: read.waiting ?? '' };
 }

@@ -320,30 +320,34 @@ const reads = [
   { typed: ['\n', '5\n'], say: ['The line is empty, so the read waits for the next line.', '5 goes into r.'] },
   { typed: [' \t7\n'], say: ['7 goes into r.'] },
   { typed: ['- 5\n'], say: ['-5 goes into r.'] },
-  { typed: ['-\n', '5\n'], say: ['Only the sign - has come so far, so the read waits for the next line.', '-5 goes into r.'] },
+  { typed: ['-\n', '5\n'], say: ['“-” may go on in what comes next, so the read waits for more.', '-5 goes into r.'] },
+  { typed: ['12', '3\n'], say: ['“12” may go on in what comes next, so the read waits for more.', '123 goes into r.'] },
   { typed: ['+5\n', '5.\n', '.5\n', '-.5\n'], say: ['+5 goes into r.', '5. goes into r.', '.5 goes into r.', '-.5 goes into r.'] },
   { typed: ['1e3\n', '2.5E-2\n', '1e+3\n'], say: ['1e3 goes into r.', '2.5E-2 goes into r.', '1e+3 goes into r.'] },
   { typed: ['3,5\n'], say: ['3 goes into r. The rest, “,5”, stays for the next read.'] },
   { typed: ['1.5.3\n'], say: ['1.5 goes into r. The rest, “.3”, stays for the next read.'] },
   { typed: ['0x1A\n'], say: ['0 goes into r. The rest, “x1A”, stays for the next read.'] },
   { typed: ['1\r2\n'], say: ['12 goes into r.'] },
-  { typed: ['5'], say: ['5 goes into r.'] },
-  { typed: ['5\x1a'], say: ['5 goes into r. The input ends there, so every later read fails at once.'] },
+  { typed: ['5', ''], say: ['“5” may go on in what comes next, so the read waits for more.',
+                          '5 goes into r. The input has ended, so every later read fails at once.'] },
+  { typed: ['5\x1a'], say: ['5 goes into r. The input has ended, so every later read fails at once.'] },
   { typed: [`${'1'.repeat(5129)}.5e10\n`], say: [`${'1'.repeat(5129)}.5e10 goes into r.`] }, // 5132 digits in all
 ];
 const fails = 'so the read fails: r keeps the value it had, and every later read fails at once, without waiting.';
 const failing = [
-  { typed: 'abc\n', say: `“abc” does not begin with a number, ${fails}` },
-  { typed: 'inf\n', say: `“inf” does not begin with a number, ${fails}` },
-  { typed: '-x\n', say: `“-x” does not begin with a number, ${fails}` },
-  { typed: '.e1\n', say: `“.e1” does not begin with a number, ${fails}` },
-  { typed: '1e\n', say: `“1e” does not begin with a number, ${fails}` },
-  { typed: '1e+\n', say: `“1e+” does not begin with a number, ${fails}` },
-  { typed: '1ex\n', say: `“1ex” does not begin with a number, ${fails}` },
-  { typed: `${'1'.repeat(5130)}.5e10\n`, say: `“${'1'.repeat(5130)}.5e10” does not begin with a number, ${fails}` },
+  { typed: 'abc\n', say: `“abc” is not a number, ${fails}` },
+  { typed: 'inf\n', say: `“inf” is not a number, ${fails}` },
+  { typed: '-x\n', say: `“-x” is not a number, ${fails}` },
+  { typed: '.e1\n', say: `“.e1” is not a number, ${fails}` },
+  { typed: '1e\n', say: `“1e” is not a number, ${fails}` },
+  { typed: '1e+\n', say: `“1e+” is not a number, ${fails}` },
+  { typed: '1ex\n', say: `“1ex” is not a number, ${fails}` },
+  { typed: `${'1'.repeat(5130)}.5e10\n`, say: `“${'1'.repeat(5130)}.5e10” is not a number, ${fails}` },
   { typed: '', say: `The input has ended before a number, ${fails}` },
   { typed: '\x1a', say: `The input has ended before a number, ${fails}` },
   { typed: ' \x1a', say: `The input has ended before a number, ${fails}` },
+  { typed: '-\x1a', say: `“-” is not a number, ${fails}` },
+  { typed: null, say: `Standard input could not be read, ${fails}` },
 ];
 
 test('a read whose stack meets no read of the facts says no field', () => {
@@ -353,7 +357,7 @@ test('a read whose stack meets no read of the facts says no field', () => {
 });
 
 test('each read says where the typed number goes, or why none does', async (t) => {
-  const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: bytes(text),
+  const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: text === null ? null : bytes(text),
                                stack: [frame(vvod, 20, 5, 'figures::zilindr::vvod()'), atRun(31, 8)] });
   const opening = 'figures/vvod.cpp line 20 reads a number for the object\'s r. ';
   for (const { typed, say } of [...reads, ...failing.map(({ typed, say }) => ({ typed: [typed], say: [say] }))]) {
@@ -361,9 +365,10 @@ test('each read says where the typed number goes, or why none does', async (t) =
       const records = typed.map(readOfR);
       const words = steps(records, sessionFacts).map((step) => step.words.replace(/^Step \d+ of \d+: /, ''));
       assert.deepEqual(words, say.map((said) => opening + said));
-      const lines = outputLines(records, sessionFacts).filter((line) => line.reads.length > 0);
-      for (const line of lines) {
-        assert.ok(say.some((said) => explainLine(line, sessionFacts).words === opening + said));
+      // A line's words are those of the reads whose typed text it holds.
+      for (const line of outputLines(records, sessionFacts).filter((line) => line.reads.length > 0)) {
+        const read = line.reads.map((read) => records.findIndex((record) => record.bytes === read.bytes));
+        assert.equal(explainLine(line, sessionFacts).words, read.map((i) => opening + say[i]).join(' '));
       }
     });
   }
