@@ -48,7 +48,7 @@ const virtualImya = ['figures/figures.h', '    const char* imya() const;\n\nprot
 const cast = 'static_cast<zilindr*>(u)';
 
 // Each edit: its replacements, [file, text, replacement] (each text found exactly once, or every
-// time with `all`), and the lines that differ from the lesson's.
+// time with `all`), the lines that differ from the lesson's, and the object, if not the lesson's.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
   { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {} },
@@ -86,7 +86,7 @@ const edits = [
                `    const figures::Extended volume = ${cast}->obem();\n    out << volume_label << number(volume);`]],
     lines: {} },
   { name: 'an automatic object', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
-    lines: {} },
+    lines: {}, object: { type: 'konus', storage: 'automatic', name: 'cone' } },
 ];
 
 // `text` with the edit's replacements, each of which must find its text.
@@ -145,10 +145,10 @@ async function run(folder) {
     const sites = facts.calls.filter(({ file, line, column }) =>
       file === caller.file && line === caller.line && column === caller.column);
     assert.equal(sites.length, 1, `${event.function}: one call of the facts at ${JSON.stringify(caller)}`);
-    return { ran: event.function, fact: sites[0] };
+    return { ran: event.function, at: event.stack[0], fact: sites[0] };
   }).filter(({ fact }) => ['imya', 'obem'].includes(fact.member));
   const output = events.filter((event) => event.kind === 'write').flatMap((event) => event.bytes);
-  return { calls, output };
+  return { facts, calls, output };
 }
 
 // Where `part` occurs in `bytes` at or after `from`, or -1.
@@ -164,7 +164,7 @@ const find = (bytes, part, from) => {
 edits.forEach((edit, index) => {
   test(`${edit.name}: the name and volume lines, the functions that ran and their calls' facts`, async () => {
     const { folder } = await builds[index];
-    const { calls, output } = await run(folder);
+    const { facts, calls, output } = await run(folder);
     const expected = lesson.map((line, i) => ({ ...line, ...edit.lines[i] }));
     assert.equal(calls.length, expected.length, 'one call of imya or obem for each line');
     let at = 0;
@@ -172,9 +172,15 @@ edits.forEach((edit, index) => {
       at = find(output, printed, at);
       assert.ok(at >= 0, `line ${i} prints ${printed}`);
       assert.equal(calls[i].ran, `figures::${ran}() const`, `line ${i}: the function that ran`);
+      const { file, first, last } = facts.functions.find(({ name }) => name === ran);
+      const { file: entered, line } = calls[i].at;
+      assert.ok(file === entered && first <= line && line <= last,
+                `line ${i}: ${ran} entered at ${entered}:${line}, within its lines ${file}:${first}-${last}`);
       const { static_type, function: found, through, qualified, virtual, dispatch } = calls[i].fact;
       assert.deepEqual({ static_type, function: found, through, qualified, virtual, dispatch }, fact,
                        `line ${i}: the call's facts`);
     });
+    assert.deepEqual(facts.objects.map(({ type, storage, name }) => ({ type, storage, name })),
+                     [edit.object ?? { type: 'konus', storage: 'free store', name: 'u' }], 'the one object');
   });
 });
