@@ -1,8 +1,9 @@
 // The lesson as a teacher may rewrite it: each edit below, made on a copy of the source tree, is
 // built by the web preset's own build step (the traced module, its line table and its facts),
 // run under Node on "2.5\n4\n" with the key wait given at once, and then the first and the second
-// group's name and volume lines are checked: what they print, the function that ran, and the facts
-// of the call that computed them (static type, the function that lookup found, virtual, dispatch).
+// group's name and volume lines are checked: what they print, the function that ran, the facts of
+// the call that computed them (static type, the function that lookup found, virtual, dispatch),
+// and the page's words for them (web/lesson.mjs): what must stand, and the claims that must not.
 // FIGURES_DEMO_SOURCE is the project's source folder.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -11,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import process from 'node:process';
 import { after, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 import { traceRunOnNode } from './trace-run.mjs';
 
@@ -48,7 +50,7 @@ const virtualImya = ['figures/figures.h', '    const char* imya() const;\n\nprot
 const cast = 'static_cast<zilindr*>(u)';
 
 // Each edit: its replacements, [file, text, replacement] (each text found exactly once, or every
-// time with `all`), and the lines that differ from the lesson's.
+// time with `all`), the lines that differ from the lesson's, and the object, if not the lesson's.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
   { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {} },
@@ -86,8 +88,24 @@ const edits = [
                `    const figures::Extended volume = ${cast}->obem();\n    out << volume_label << number(volume);`]],
     lines: {} },
   { name: 'an automatic object', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
-    lines: {} },
+    lines: {}, object: { type: 'konus', storage: 'automatic', name: 'cone' } },
 ];
+
+// What the words of a line must say, and must not, for its expected facts: the rule that bound
+// the call, by the static type as the call writes it, and the object's own type where it differs.
+const written = { pointer: '*', reference: '&', object: '' };
+function sentences({ ran, static_type, function: found, through, qualified, virtual, dispatch }) {
+  const member = found.split('::')[1];
+  const type = `${static_type}${written[through]}`;
+  const object = static_type === 'konus' ? '.' : ', although the object is a konus.';
+  const says = qualified ? [`${member} is not virtual, and the call names ${found} itself, so it is bound to ${found} when the program is compiled${object}`]
+    : !virtual ? [`${member} is not virtual, so the call is bound when the program is compiled, by the static type ${type}, to ${found}${object}`]
+    : [`${member} is virtual, so the object's dynamic type, konus, chooses ${ran} while the program runs.`,
+       ...(dispatch === 'indirect' ? [`The compiled code finds ${ran} in the object's table of virtual functions.`] : [])];
+  const never = [virtual ? 'not virtual' : 'is virtual', 'demo*', 'demo has', 'auto*', 'auto has', `${member}() is`,
+                 ...(virtual ? ['bound when the program is compiled'] : ['while the program runs'])];
+  return { says, never };
+}
 
 // `text` with the edit's replacements, each of which must find its text.
 function edited(text, file, replace) {
@@ -145,10 +163,15 @@ async function run(folder) {
     const sites = facts.calls.filter(({ file, line, column }) =>
       file === caller.file && line === caller.line && column === caller.column);
     assert.equal(sites.length, 1, `${event.function}: one call of the facts at ${JSON.stringify(caller)}`);
-    return { ran: event.function, fact: sites[0] };
+    return { ran: event.function, at: event.stack[0], fact: sites[0] };
   }).filter(({ fact }) => ['imya', 'obem'].includes(fact.member));
   const output = events.filter((event) => event.kind === 'write').flatMap((event) => event.bytes);
-  return { calls, output };
+  // The words of the output's lines that an imya or an obem computed, by the copy's own lesson.
+  const { explainLine, outputLines } = await import(pathToFileURL(join(folder, 'lesson.mjs')));
+  const words = outputLines(events, facts)
+    .filter((line) => line.calls.some((call) => /::(imya|obem)\(/.test(call.function)))
+    .map((line) => explainLine(line, facts).words);
+  return { facts, calls, output, words };
 }
 
 // Where `part` occurs in `bytes` at or after `from`, or -1.
@@ -162,9 +185,9 @@ const find = (bytes, part, from) => {
 };
 
 edits.forEach((edit, index) => {
-  test(`${edit.name}: the name and volume lines, the functions that ran and their calls' facts`, async () => {
+  test(`${edit.name}: the name and volume lines, the functions that ran, their calls' facts and the words`, async () => {
     const { folder } = await builds[index];
-    const { calls, output } = await run(folder);
+    const { facts, calls, output, words } = await run(folder);
     const expected = lesson.map((line, i) => ({ ...line, ...edit.lines[i] }));
     assert.equal(calls.length, expected.length, 'one call of imya or obem for each line');
     let at = 0;
@@ -172,9 +195,21 @@ edits.forEach((edit, index) => {
       at = find(output, printed, at);
       assert.ok(at >= 0, `line ${i} prints ${printed}`);
       assert.equal(calls[i].ran, `figures::${ran}() const`, `line ${i}: the function that ran`);
+      const { file, first, last } = facts.functions.find(({ name }) => name === ran);
+      const { file: entered, line } = calls[i].at;
+      assert.ok(file === entered && first <= line && line <= last,
+                `line ${i}: ${ran} entered at ${entered}:${line}, within its lines ${file}:${first}-${last}`);
       const { static_type, function: found, through, qualified, virtual, dispatch } = calls[i].fact;
       assert.deepEqual({ static_type, function: found, through, qualified, virtual, dispatch }, fact,
                        `line ${i}: the call's facts`);
     });
+    assert.equal(words.length, expected.length, 'the words of each line');
+    expected.forEach((line, i) => {
+      const { says, never } = sentences(line);
+      says.forEach((sentence) => assert.ok(words[i].includes(sentence), `line ${i}: "${sentence}" in: ${words[i]}`));
+      never.forEach((claim) => assert.ok(!words[i].includes(claim), `line ${i}: not "${claim}" in: ${words[i]}`));
+    });
+    assert.deepEqual(facts.objects.map(({ type, storage, name }) => ({ type, storage, name })),
+                     [edit.object ?? { type: 'konus', storage: 'free store', name: 'u' }], 'the one object');
   });
 });
