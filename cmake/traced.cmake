@@ -1,13 +1,17 @@
 # The web build's traced program, figures-demo-traced, included by web/CMakeLists.txt: the
-# program's own sources built again with their DWARF (-g) and, in the files that define the
-# figures' member functions, the compiler's hook at each function's entry, which the module
-# imports for its host to trace (web/trace.mjs). It prints the same bytes as figures-demo.
+# program's own sources built again with their DWARF (-g) and, in the files of the lesson's code,
+# the compiler's hook at each function's entry, which the module imports for its host to trace
+# (web/trace.mjs). It prints the same bytes as figures-demo.
 find_program(LLVM_DWARFDUMP NAMES llvm-dwarfdump-19 llvm-dwarfdump REQUIRED)
 find_program(LLVM_SYMBOLIZER NAMES llvm-symbolizer-19 llvm-symbolizer REQUIRED)
+find_program(LLVM_OBJCOPY NAMES llvm-objcopy-19 llvm-objcopy REQUIRED)
+find_program(LLVM_OBJDUMP NAMES llvm-objdump-19 llvm-objdump REQUIRED)
 
-# The line table's files: the lesson's, and vvod.cpp, which defines zilindr::vvod.
-set(traced_files ${lesson_files} figures/vvod.cpp)
-set(hooked_files figures/figures.cpp figures/vvod.cpp)
+# The line table's files: first the figures' (vvod.cpp defines zilindr::vvod), whose functions'
+# entries the trace tells as calls, then the run's.
+set(figures_files figures/figures.h figures/figures.cpp figures/vvod.cpp)
+set(traced_files ${figures_files} demo/run.cpp)
+set(hooked_files figures/figures.cpp figures/vvod.cpp demo/run.cpp)
 
 set(traced_sources)
 foreach(target figures-demo demo figures)
@@ -22,12 +26,11 @@ target_include_directories(figures-demo-traced PRIVATE ${PROJECT_SOURCE_DIR})
 figures_demo_warnings(figures-demo-traced)
 target_compile_options(figures-demo-traced PRIVATE -g)
 # The hook without arguments (WebAssembly has no return address to give the other one). It goes
-# in after inlining, so a function inlined into another has none: -finline-hint-functions inlines
-# only what is declared inline, which no figure's function is, so that okr::ploshad keeps its
-# hook where obem calls it.
+# in after inlining, so a function inlined into another would have none: -fno-inline keeps every
+# function of the lesson out of line, also one that a teacher defines in its class's body, which
+# the file that calls it compiles (run.cpp too, then).
 list(TRANSFORM hooked_files PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE hooked_paths)
-set_source_files_properties(${hooked_paths} PROPERTIES
-  COMPILE_OPTIONS "-finstrument-function-entry-bare;-finline-hint-functions")
+set_property(SOURCE ${hooked_paths} APPEND PROPERTY COMPILE_OPTIONS -finstrument-function-entry-bare -fno-inline)
 set(hook_import ${CMAKE_CURRENT_BINARY_DIR}/trace-hook.imports)
 file(WRITE ${hook_import} "__cyg_profile_func_enter_bare\n")
 # -O0 at the link: clang would otherwise run wasm-opt itself after it, without -g, which leaves

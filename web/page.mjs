@@ -158,15 +158,13 @@ async function run() {
   again.hidden = true;
   running = true;
   document.body.classList.add('running');
-  const records = []; // the trace's events, and the bytes read between them
+  const records = []; // the trace's events, its reads with what each read got among them
   let key = null; // the key that ended the wait, for the run with virtual
   try {
     const host = {
-      readInput: async (size) => {
+      readInput: (size) => {
         announceOpenLine();
-        const bytes = await terminalConsole.readInput(size);
-        records.push({ kind: 'read', bytes });
-        return bytes;
+        return terminalConsole.readInput(size);
       },
       writeOutput: (bytes) => {
         hear(bytes);

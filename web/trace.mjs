@@ -1,15 +1,18 @@
 // The trace of the traced module's run (figures-demo-traced.wasm): each call of a member function
-// of okr, zilindr and konus, which the compiler's hook at the function's entry reports, and each
-// write, with the lesson's source lines on the stack at that moment. The lines come from the line
-// table that the build made from the module's DWARF (figures-demo-traced.lines.json).
+// of okr, zilindr and konus, which the compiler's hook at the function's entry reports, each write
+// and each read of standard input, with the lesson's source lines on the stack at that moment. The
+// lines come from the line table that the build made from the module's DWARF
+// (figures-demo-traced.lines.json).
 //
-// An event: { kind: 'call' or 'write', function, bytes, stack }. stack holds the lesson's frames,
-// innermost first, each { file, line, function }; an inlined function has its own frame. function
-// is the innermost frame's: the function called, or the one that wrote. bytes are a write's bytes,
-// null for a call.
+// An event: { kind: 'call', 'write' or 'read', function, bytes, stack }. stack holds the lesson's
+// frames, innermost first, each { file, line, column, function }; an inlined function has its own
+// frame, and a frame's column tells two calls on one line apart. function is the innermost
+// frame's: the function called, or the one that wrote or read. bytes are a write's bytes or what
+// a read got from the host (null when it failed), null for a call. A read is told when its bytes
+// have come.
 
-// The offset's range in the table: the last that starts at or before it.
-function chainAt(table, offset) {
+// The offset's chain in the table, from the last range that starts at or before it.
+export function chainAt(table, offset) {
   let low = 0;
   let high = table.ranges.length;
   while (low < high) {
@@ -38,34 +41,49 @@ function lessonFrames(table, offsets) {
   return offsets.flatMap((offset) => {
     const chain = chainAt(table, offset);
     return chain < 0 ? [] : table.chains[chain].map((frame) => {
-      const [file, line, name] = table.frames[frame];
-      return { file: table.files[file], line, function: table.functions[name] };
+      const [file, line, column, name] = table.frames[frame];
+      return { file: table.files[file], line, column, function: table.functions[name] };
     });
   });
 }
 
-// `host` for runModule (module.mjs) with its writes and the module's hook reported to
+// Whether the hook at `offset` is a figure's call: the hook of the run's own functions, or of a
+// standard library's function that the compiler kept out of line in a lesson's file, is not.
+function isCall(table, offset) {
+  const chain = chainAt(table, offset);
+  return chain >= 0 && table.called.includes(table.frames[table.chains[chain][0]][0]);
+}
+
+// `host` for runModule (module.mjs) with its writes, its reads and the module's hook reported to
 // record(event), in the order they happen.
 export function traceHost(host, table, record) {
-  const report = (kind, bytes) => {
-    const offsets = wasmOffsets();
-    // The hook of a header's function that the compiler kept out of line in a figures' file
-    // lies outside the table's files: not a figure's call.
-    if (kind === 'call' && chainAt(table, offsets[0]) < 0) {
-      return;
-    }
-    const stack = lessonFrames(table, offsets);
-    record({ kind, function: stack[0]?.function ?? null, bytes, stack });
-  };
+  const event = (kind, bytes, stack) => record({ kind, function: stack[0]?.function ?? null, bytes, stack });
   const traced = (write) => (bytes) => {
-    report('write', bytes);
+    event('write', bytes, lessonFrames(table, wasmOffsets()));
     return write(bytes);
   };
   return {
     ...host,
     writeOutput: traced(host.writeOutput),
     writeError: traced(host.writeError),
+    // The stack while the module calls, before it waits.
+    readInput: async (size) => {
+      const stack = lessonFrames(table, wasmOffsets());
+      const bytes = await host.readInput(size);
+      event('read', bytes, stack);
+      return bytes;
+    },
     // -finstrument-function-entry-bare's hook, which the module imports from "env".
-    imports: { ...host.imports, env: { __cyg_profile_func_enter_bare: () => report('call', null) } },
+    imports: {
+      ...host.imports,
+      env: {
+        __cyg_profile_func_enter_bare: () => {
+          const offsets = wasmOffsets();
+          if (isCall(table, offsets[0])) {
+            event('call', null, lessonFrames(table, offsets));
+          }
+        },
+      },
+    },
   };
 }

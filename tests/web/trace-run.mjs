@@ -1,8 +1,9 @@
 // One run of the traced module on `input`, without a keyboard, and its trace's events with their
 // bytes as arrays: the same code under Node and in a browser, which each load the module, its line
-// table and the host's scripts (module.mjs, trace.mjs) their own way.
+// table and the host's scripts (module.mjs, trace.mjs) their own way. `input` is a text, or the
+// texts that the reads get one by one.
 export async function traceRun({ runModule, traceHost, module, table }, input) {
-  const pieces = [new TextEncoder().encode(input)];
+  const pieces = [input].flat().map((piece) => new TextEncoder().encode(piece));
   const events = [];
   const host = {
     readInput: async () => pieces.shift() ?? new Uint8Array(0), // one piece, then the end
