@@ -49,7 +49,7 @@ endfunction()
 figures_demo_layout(figures-demo-traced)
 figures_demo_layout(figures-demo-virtual)
 
-# The message is the build's to show, and a variant that compiles fails the build.
+# The message that the page shows; none where the function is virtual already.
 add_custom_command(OUTPUT ${override_message}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message} ${override_dir}
           ${CMAKE_CXX_COMPILER} ${compile_flags} -I${override_dir} -I${PROJECT_SOURCE_DIR}

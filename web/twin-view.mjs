@@ -24,6 +24,7 @@ const compiledCalls = document.getElementById('twin-call');
 const header = document.getElementById('twin-header');
 const memory = document.getElementById('twin-memory');
 const override = document.getElementById('twin-override');
+const check = document.getElementById('twin-check');
 
 async function fetched(name, as) {
   const response = await fetch(name);
@@ -190,6 +191,7 @@ export function showTwin(records, key) {
         { title: 'With virtual', layout: files.twinLayout },
       ]));
       override.textContent = files.message;
+      check.hidden = files.message === ''; // the lesson's function is virtual already
       result.hidden = false;
     };
   }).catch((error) => {
