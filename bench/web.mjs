@@ -3,8 +3,10 @@
 // run with virtual, and the one file's size raw and compressed
 // as a server would send them (gzip -9, brotli at its best); one Node run's time beside one native
 // run's; the page's time from navigation to its own first text and to the program's first text, in headless Chromium and Firefox, on localhost (the page tests' plain server) and
-// on a slow link (400 kbit/s, 400 ms, served compressed); and Lighthouse's mobile audit of the
-// page served compressed. Not a test: it measures and prints.
+// on a slow link (400 kbit/s, 400 ms, served compressed); the same on the slow link as Chromium
+// throttles it, served by the README's way of serving the page, python3's http.server before
+// and serve.mjs after; and Lighthouse's mobile audit of the page served compressed. Not a test:
+// it measures and prints.
 //
 // Usage, after `npm ci --prefix bench` (Lighthouse, for this benchmark only):
 //   node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
@@ -78,7 +80,8 @@ const measured = () => new Promise((done) => {
   ]) : setTimeout(check, 20));
   check();
 });
-async function firstTexts(browserName, origin, count) {
+// With `throttle`, Chromium's own throttling of its network to that link, whatever the server.
+async function firstTexts(browserName, origin, count, throttle) {
   const browser = browserName === 'Chromium'
     ? await chromium.launch({ executablePath: browserPath('chromium') })
     : await puppeteer.launch({ browser: 'firefox', executablePath: browserPath('firefox-esr'), headless: true });
@@ -88,6 +91,12 @@ async function firstTexts(browserName, origin, count) {
     const context = browserName === 'Chromium' ? await browser.newContext()
                                                : await browser.createBrowserContext();
     const page = await context.newPage();
+    if (throttle) {
+      await (await context.newCDPSession(page)).send('Network.emulateNetworkConditions', {
+        offline: false, latency: throttle.latency, downloadThroughput: throttle.bytesPerSecond,
+        uploadThroughput: throttle.bytesPerSecond,
+      });
+    }
     await (page.addInitScript ?? page.evaluateOnNewDocument).call(page, watch);
     await page.goto(`${origin}/`);
     const [pageText, programText] = await page.evaluate(measured);
@@ -167,6 +176,23 @@ for (const [name, start, count] of [
     console.log(`page on ${name}, ${browserName} (median of ${count}): ` +
                 `${await firstTexts(browserName, server.origin, count)}`);
   }
+  server.stop();
+}
+
+// The README's way of serving the page, before (python3's http.server, which does not compress)
+// and after (serve.mjs, gzip) it named serve.mjs, on the slow link as Chromium throttles it.
+const slowLink = { latency: 400, bytesPerSecond: 400000 / 8 };
+const { serve } = await import(pathToFileURL(`${site}/serve.mjs`).href);
+for (const [name, start] of [
+  ['python3 -m http.server', () => startServer(site)],
+  ['node serve.mjs', async () => {
+    const server = await serve(site, 0);
+    return { origin: `http://127.0.0.1:${server.address().port}`, stop: () => server.close() };
+  }],
+]) {
+  const server = await start();
+  console.log(`page served by ${name} on 400 kbit/s, 400 ms (Chromium's throttling), Chromium ` +
+              `(median of ${slowRepeats}): ${await firstTexts('Chromium', server.origin, slowRepeats, slowLink)}`);
   server.stop();
 }
 

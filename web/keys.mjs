@@ -83,6 +83,13 @@ export function untypable(event) {
 
 const enter = { character: 13, virtualKey: 0x0D, controlKeyState: 0 };
 
+// The deletions that an on-screen keyboard sends as input events, by their input types, as the
+// console's keys that do them.
+export const deletionKeys = {
+  deleteContentBackward: { character: 8, virtualKey: 0x08, controlKeyState: 0 },
+  deleteContentForward: { character: 0, virtualKey: 0x2E, controlKeyState: 0 },
+};
+
 // Text as the key presses that type it: a line break (LF, CR LF or CR) as Enter, every other
 // character as its code page 866 byte. Control characters other than Tab and the line breaks, and
 // characters that code page 866 lacks, type nothing: they are `refused`, in order.

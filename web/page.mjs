@@ -11,6 +11,7 @@ import { traceHost } from './trace.mjs';
 const columns = 80;
 const rows = 25;
 const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
+const smallest_font = 12; // px, readable on a phone; page.css keeps room for 25 rows of it
 
 // A file fetched from beside the page.
 async function fetched(name) {
@@ -68,20 +69,31 @@ document.body.classList.add('terminal-open');
 window.terminal = terminal; // for the page's tests, which read the screen from its buffer
 
 // The font at which the terminal fits its box beside the scroll bar, all 80 columns and 25 rows.
+// Where that font would be too small to read (a phone, a window zoomed in), the font is the
+// smallest readable one and the terminal has fewer columns: the program's lines are shorter than
+// 40, and the console wraps a longer typed line at its width, so nothing needs panning.
 function fit() {
   const screen = terminal.element.querySelector('.xterm-screen');
   const viewport = terminal.element.querySelector('.xterm-viewport');
   const bar = viewport.offsetWidth - viewport.clientWidth;
   const width = box.clientWidth - 8 - bar; // within the box's padding
   const height = box.clientHeight - 8;
+  const cell = () => screen.offsetWidth / terminal.cols;
   let size = terminal.options.fontSize;
-  const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
-  size = Math.min(largest_font, Math.floor(size * scale * 4) / 4);
-  for (; size > 4; size -= 0.25) {
+  const scale = Math.min(width / (cell() * columns), height / screen.offsetHeight);
+  size = Math.max(smallest_font, Math.min(largest_font, Math.floor(size * scale * 4) / 4));
+  if (terminal.cols !== columns) {
+    terminal.resize(columns, rows);
+  }
+  for (; size > smallest_font; size -= 0.25) {
     terminal.options.fontSize = size;
     if (screen.offsetWidth <= width && screen.offsetHeight <= height) {
-      break;
+      return;
     }
+  }
+  terminal.options.fontSize = smallest_font;
+  if (screen.offsetWidth > width) {
+    terminal.resize(Math.max(1, Math.floor(width / cell())), rows);
   }
 }
 fit();
@@ -91,11 +103,26 @@ const status = document.getElementById('status');
 const again = document.getElementById('again');
 const source = document.querySelector('.source');
 const transcript = document.getElementById('transcript');
-let terminalConsole = new TerminalConsole(terminal);
+
+// What a screen reader can review of the terminal's field: what it is and how to leave it (the
+// instructions), and the line being typed with the cursor's place, before Enter hands it over.
+const typedLine = document.getElementById('typed-line');
+const named = { ' ': 'a blank', '\t': 'a tab' };
+function showLine(characters, cursor) {
+  if (!characters || characters.length === 0) {
+    typedLine.textContent = characters ? 'The line being typed is empty.' : '';
+    return;
+  }
+  const at = cursor === characters.length ? 'at its end'
+                                          : `before ${named[characters[cursor]] ?? characters[cursor]}`;
+  typedLine.textContent = `The line being typed: ${characters.join('')}, the cursor ${at}.`;
+}
+terminal.textarea.setAttribute('aria-describedby', 'instructions typed-line');
+let terminalConsole = new TerminalConsole(terminal, showLine);
 let running = false;
 
 // Every key press and all text typed or pasted on the terminal go to the console's input buffer.
-attachInput(terminal, (key) => terminalConsole.press(key));
+attachInput(terminal, (key) => terminalConsole.press(key), () => terminalConsole.waitsForKey);
 
 // Ctrl+. leaves the terminal for the source, the next stop of Tab: the console has no use for it
 // (no character and no code in its key table, so that the key wait skips it). Once the run has
@@ -112,6 +139,26 @@ for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input', 'pas
     }
   }, true);
 }
+
+// An on-screen keyboard covers the window's lower part: while the terminal has the keyboard, the
+// page scrolls so that the cursor's row, the line being typed and the program's last lines above
+// it, stays in the part of the window still visible.
+function keepCursorInView() {
+  const visible = window.visualViewport;
+  if (!running || !visible || !box.contains(document.activeElement)) {
+    return;
+  }
+  const screen = terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+  const row = screen.height / terminal.rows;
+  const bottom = screen.top + (terminal.buffer.active.cursorY + 1) * row;
+  if (bottom > visible.offsetTop + visible.height) {
+    window.scrollBy(0, bottom + row / 2 - (visible.offsetTop + visible.height));
+  } else if (bottom - row < visible.offsetTop) {
+    window.scrollBy(0, bottom - row - visible.offsetTop);
+  }
+}
+terminal.onCursorMove(keepCursorInView);
+window.visualViewport?.addEventListener('resize', keepCursorInView);
 
 // Whether the keys reach the terminal, for the note that says how to give it the keyboard.
 box.addEventListener('focusin', () => document.body.classList.add('terminal-focused'));
@@ -144,19 +191,32 @@ function announceOpenLine() {
   announced = open.length;
 }
 
-// Keys typed before the terminal existed, in order, and from now on the terminal's own.
+// Keys typed before the terminal existed, in order, and from now on the terminal's own. It takes
+// the keyboard unless the student has chosen another control meanwhile: its box, where a Tab
+// before it existed went, hands the keyboard on, and is no Tab stop of its own any more.
 document.removeEventListener('keydown', window.keepEarlyKey);
 for (const event of window.earlyKeys) {
   terminalConsole.press(keyPress(event));
 }
-if (document.activeElement === document.body) {
+if (document.activeElement === document.body || document.activeElement === box) {
   terminal.focus();
+}
+box.removeAttribute('tabindex');
+
+// The terminal's field takes keys only while a run lasts. Once it has ended, the field is read-only
+// (a tap opens no on-screen keyboard) and out of the Tab order; the focus stays where it is, so
+// that the key that ended the run, its repeats and the keys typed ahead of it end there too,
+// rather than on "Run again", which would start a new run and wipe this one's output and lesson.
+function takeKeys(taking) {
+  terminal.textarea.readOnly = !taking;
+  terminal.textarea.tabIndex = taking ? 0 : -1;
 }
 
 async function run() {
   status.textContent = '';
   again.hidden = true;
   running = true;
+  takeKeys(true);
   document.body.classList.add('running');
   const records = []; // the trace's events, its reads with what each read got among them
   let key = null; // the key that ended the wait, for the run with virtual
@@ -188,16 +248,16 @@ async function run() {
   }
   announceOpenLine();
   running = false;
+  takeKeys(false);
   document.body.classList.remove('running');
   showLesson(records, terminal);
   twin((view) => view.showTwin(records, key));
   again.hidden = false;
-  again.focus();
 }
 
 again.addEventListener('click', () => {
   terminal.reset();
-  terminalConsole = new TerminalConsole(terminal); // no key of the last run is left for this one
+  terminalConsole = new TerminalConsole(terminal, showLine); // no key of the last run is left for this one
   transcript.replaceChildren();
   hideLesson();
   twin((view) => view.hideTwin());

@@ -5,6 +5,8 @@
 // hands the line over, and a Ctrl+Z goes in as its byte, which the program takes for the end of
 // input); the key wait takes them one at a time.
 
+import { echoed } from './control-characters.mjs';
+
 const enter = 13;
 const backspace = 8;
 const tab = 9;
@@ -22,10 +24,9 @@ const insert = 0x2D;
 const del = 0x2E;
 const ctrl_or_alt = 0x000F; // the control-key-state bits of both Alt and both Ctrl keys
 
-// How a typed byte is echoed: a control character as ^ and its letter, as the console does.
+// How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
 const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
-const echo = [...decoded].map((character, byte) => (byte < 32 ? `^${String.fromCharCode(byte + 64)}`
-                                                   : byte === 127 ? '^?' : character));
+const echo = [...decoded].map(echoed);
 
 // Ctrl+C in line input ends the program, as the console's default reaction does.
 export class Interrupted extends Error {}
@@ -84,11 +85,15 @@ class Line {
   }
 }
 
+// `showLine(characters, cursor)`, if given, hears of the line being typed: as the terminal echoes
+// each of its bytes, and the cursor's place among them; null once Enter has handed it over.
 export class TerminalConsole {
-  constructor(terminal) {
+  constructor(terminal, showLine = () => {}) {
     this.terminal = terminal;
+    this.showLine = showLine;
     this.decoder = new TextDecoder('ibm866');
     this.keys = []; // the key presses not yet taken
+    this.waitsForKey = false; // whether the program waits for one key press
     this.arrived = null; // resolves a wait for the next key press
     this.line = new Uint8Array(0); // the rest of the line handed over, not yet read
     // All that the terminal shows, as written once and in order: from it the screen is made anew
@@ -115,7 +120,9 @@ export class TerminalConsole {
   }
 
   async nextKeyPress() {
+    this.waitsForKey = true;
     await this.keyPressed();
+    this.waitsForKey = false;
     return this.keys.shift();
   }
 
@@ -151,6 +158,7 @@ export class TerminalConsole {
     const line = new Line();
     const { cursorX, cursorY } = await this.shown();
     const view = { column: cursorX, top: cursorY, drawn: [] };
+    this.showLine([], 0);
     for (;;) {
       await this.keyPressed();
       const keys = this.keys;
@@ -170,11 +178,13 @@ export class TerminalConsole {
             this.transcript += view.drawn.join('');
             this.write('\r\n');
             this.cursorShape(false);
+            this.showLine(null);
             return [...line.bytes, ...line_end];
           case ctrl_c:
             line.cursor = line.bytes.length;
             await this.draw(line, view);
             this.terminal.write('^C');
+            this.showLine(null);
             throw new Interrupted();
           case backspace:
             line.backspace();
@@ -247,5 +257,6 @@ export class TerminalConsole {
     output += full ? `${at(cursor - 1)}${visible[cursor - 1]}` : at(cursor);
     this.cursorShape(line.overwrite);
     this.terminal.write(output);
+    this.showLine(line.bytes.map((byte) => echo[byte]), line.cursor);
   }
 }

@@ -3,7 +3,7 @@
 // input method's committed text, a paste) as the key presses that type it, one per character.
 // Copy and paste keep the browser's keys for them. xterm's hidden textarea, where that text
 // lands, is emptied once its text is taken.
-import { keyPress, textKeyPresses, untypable } from './keys.mjs';
+import { deletionKeys, keyPress, textKeyPresses, untypable } from './keys.mjs';
 
 // Keys whose text comes in input events after them: an on-screen keyboard's, and an input
 // method's while it composes.
@@ -18,8 +18,9 @@ const pasteKey = (event) => (((event.ctrlKey || event.metaKey) && event.code ===
 const copyKey = (event) => (((event.ctrlKey || event.metaKey) && event.code === 'KeyC') ||
   (event.ctrlKey && !event.shiftKey && event.key === 'Insert')) && !event.altKey;
 
-// `press(key)` puts a key press into the running program's console.
-export function attachInput(terminal, press) {
+// `press(key)` puts a key press into the running program's console; `waitsForKey()` says whether
+// the program waits for one key press.
+export function attachInput(terminal, press, waitsForKey) {
   const textarea = terminal.textarea;
 
   // A line below the terminal that names the characters that were not typed: the program reads
@@ -51,6 +52,7 @@ export function attachInput(terminal, press) {
     } else if (presses.length > 0) {
       typed();
     }
+    return presses.length;
   };
 
   terminal.attachCustomKeyEventHandler((event) => {
@@ -82,29 +84,51 @@ export function attachInput(terminal, press) {
   // The listeners catch the events on their way to the textarea, before xterm's; the
   // composition's go on to xterm as well, which shows the text being composed at the cursor.
   let composing = false;
+  let keyComposed = false; // a letter being composed ended the key wait: its commit types nothing
   const listen = (type, listener) => terminal.element.addEventListener(type, listener, true);
   listen('compositionstart', () => {
     composing = true;
   });
+  // At the key wait the console takes a key as it goes down: so a letter that a predictive keyboard
+  // is still composing ends the wait at once.
+  listen('compositionupdate', (event) => {
+    if (!keyComposed && waitsForKey() && event.data) {
+      keyComposed = type(event.data) > 0;
+    }
+  });
   listen('compositionend', (event) => {
     composing = false;
-    type(event.data);
+    if (!keyComposed) {
+      type(event.data);
+    }
+    keyComposed = false;
     setTimeout(() => { // once the browser has put the committed text in the textarea too
       if (!composing) {
         textarea.value = '';
       }
     });
   });
+  // An on-screen keyboard's Backspace on the empty textarea comes as a key event; some keyboards'
+  // deletions come as input events instead (after a key event with keyCode 229): the console's
+  // Backspace and Delete. One that the browser lets the page cancel is done here in its place; any
+  // other (an input method's, an editing command's) once the input event reports it done.
+  listen('beforeinput', (event) => {
+    if (!composing && event.cancelable && event.inputType in deletionKeys) {
+      event.preventDefault();
+      press(deletionKeys[event.inputType]);
+    }
+  });
   listen('input', (event) => {
     if (composing) {
       return;
     }
     event.stopPropagation();
-    // An on-screen keyboard's Backspace on the empty textarea comes as a key event.
     if (event.inputType === 'insertText') {
       type(event.data);
     } else if (event.inputType === 'insertLineBreak') {
       type('\n');
+    } else if (event.inputType in deletionKeys) {
+      press(deletionKeys[event.inputType]);
     }
     textarea.value = '';
   });

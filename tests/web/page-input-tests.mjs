@@ -5,10 +5,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ended, expectScreen, expectStatus, pause, press, session, typeLines,
+  ended, expectScreen, expectStatus, pause, press, screen, session, typeLines,
 } from './page-test-support.mjs';
 
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
+
+// In the page: the deletion by the editing command `command` ('delete' or 'forwardDelete') of a
+// character that the keyboard believes the terminal's textarea holds, as an input event.
+function deleteInTextarea(command) {
+  const textarea = document.querySelector('.xterm-helper-textarea');
+  textarea.value = 'x';
+  const at = command === 'delete' ? 1 : 0;
+  textarea.setSelectionRange(at, at);
+  document.execCommand(command);
+}
 
 // What each driver can do, as an on-screen keyboard, an input method and a clipboard would.
 export const drivers = {
@@ -32,6 +42,14 @@ export const drivers = {
                        { text, selectionStart: text.length, selectionEnd: text.length });
       }
       return async () => cdp.send('Input.insertText', { text: committed });
+    },
+    // A deletion that comes as an input event after a key event with keyCode 229.
+    async deletion(page, command) {
+      const cdp = await page.context().newCDPSession(page);
+      const key = { key: 'Unidentified', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 };
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+      await page.evaluate(deleteInTextarea, command);
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
     },
     async setClipboard(page, text) {
       await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
@@ -61,6 +79,11 @@ export const drivers = {
         document.execCommand('insertText', false, text);
         textarea.dispatchEvent(new KeyboardEvent('keyup', key));
       }, text);
+    },
+    async deletion(page, command) {
+      await page.evaluate(() => document.querySelector('.xterm-helper-textarea').dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true, cancelable: true })));
+      await page.evaluate(deleteInTextarea, command);
     },
     // The page's clipboard without a prompt needs Firefox's pref dom.events.testing.asyncClipboard.
     setClipboard: (page, text) => page.evaluate((text) => navigator.clipboard.writeText(text), text),
@@ -283,7 +306,41 @@ export function pageInputTests(open, browser) {
     await page.close();
   });
 
+  test("an on-screen keyboard's deletions that come as input events edit as Backspace and Delete do",
+       async () => {
+    for (const keys of [['2.55', 'delete'], ['2.x5', 'ArrowLeft', 'ArrowLeft', 'forwardDelete']]) {
+      const page = await open();
+      await expectScreen(page, waiting_for_radius);
+      for (const key of keys) {
+        if (key.startsWith('Arrow')) {
+          await page.keyboard.press(key);
+        } else if (/^[a-z]/i.test(key)) {
+          await driver.deletion(page, key);
+        } else {
+          await page.keyboard.type(key);
+        }
+      }
+      await page.keyboard.press('Enter');
+      await typeLines(page, '4');
+      await expectScreen(page, session, keys.join(' '));
+      assert.equal(await textarea(page), '', "xterm's textarea keeps no text");
+      await page.close();
+    }
+  });
+
   if (driver.compose) {
+    test('at the key wait a letter still being composed ends the wait', async () => {
+      const page = await open();
+      await typeLines(page, '2.5', '4');
+      await expectScreen(page, session);
+      const commit = await driver.compose(page, ['ж'], 'жук');
+      await expectStatus(page, ended(0));
+      await commit();
+      await pause(100);
+      assert.deepEqual(await screen(page), session); // not echoed
+      await page.close();
+    });
+
     test("an input method's composition enters the line when it is committed", async () => {
       const page = await open();
       const commit = await driver.compose(page, ['2', '2.', '2,5'], '2.5');

@@ -156,9 +156,10 @@ export async function accessibilityViolations(page) {
     .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target}`)));
 }
 
-// What of the page's layout hides part of the terminal or of the source: a page wider than the
-// window, a terminal of fewer than 80 columns or outside its box or the window, a scroll bar over
-// its last column, a source line that runs past its box.
+// What of the page's layout hides part of the terminal or of the source, or makes it hard to read:
+// a page wider than the window, a terminal font below 12 px, fewer than 80 columns at a font
+// above it, a terminal outside its box or the window, a scroll bar over its last column, a source
+// line that runs past its box.
 export const layoutFaults = (page) => page.evaluate(() => {
   const faults = [];
   const rect = (element) => element.getBoundingClientRect();
@@ -168,8 +169,9 @@ export const layoutFaults = (page) => page.evaluate(() => {
   if (document.documentElement.scrollWidth > window.innerWidth) {
     faults.push(`the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`);
   }
-  if (window.terminal.cols !== 80) {
-    faults.push(`${window.terminal.cols} columns`);
+  const font = window.terminal.options.fontSize;
+  if (font < 12 || (font > 12 && window.terminal.cols !== 80)) {
+    faults.push(`${window.terminal.cols} columns at ${font} px`);
   }
   const [b, s] = [rect(box), rect(screen)];
   if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom ||
@@ -281,7 +283,47 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('Ctrl+Z and Enter end the input as on the console', async () => {
+  test('Enter held at the key wait, and the Enter typed after a failed read, end with the run: '
+       + 'its output and lesson stay until Run again', async () => {
+    const page = await open();
+    const lesson = () => page.evaluate(() => document.querySelectorAll('#output-lines li').length);
+    const stays = async (lines, name) => {
+      const items = await lesson();
+      assert.ok(items > 0, `${name}: the lesson lists the output`);
+      await pause(300);
+      assert.deepEqual(await screen(page), lines, name);
+      assert.equal(await statusText(page), ended(0), name);
+      assert.equal(await lesson(), items, name);
+    };
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session);
+    for (let i = 0; i < 4; ++i) {
+      await page.keyboard.down('Enter'); // the first press ends the wait, the others repeat it
+      if (i === 0) {
+        await expectStatus(page, ended(0));
+      }
+    }
+    await page.keyboard.up('Enter');
+    await stays(session, "Enter's repeats");
+
+    await page.click('#again');
+    await expectScreen(page, waiting_for_radius);
+    // The decimal comma: the radius read takes 2, the height read fails on the comma and does not
+    // wait, so the 4 meant for the height ends the key wait, and the Enter after it comes too late.
+    await typeLines(page, '2,5');
+    const failed = await poll(page, terminalLines, (lines) => lines.at(-1) === session.at(-1));
+    // The base area of the radius 2 alone, pi * 4; the height is whatever the object held.
+    assert.deepEqual(failed.slice(0, 6), [...waiting_for_radius.slice(0, 2), 'Введите радиус  2,5', '',
+                                          '        высоту', '        Площадь основания 12.5664']);
+    assert.equal(await statusText(page), '');
+    await page.keyboard.press('Digit4');
+    await expectStatus(page, ended(0));
+    await page.keyboard.press('Enter');
+    await stays(failed, 'the Enter after a failed read');
+    await page.close();
+  });
+
+  test('Ctrl+Z and Enter end the input as on the console, and the list of the output shows it as ^Z too', async () => {
     const page = await open();
     await press(page, 'KeyZ', 'Control');
     await page.keyboard.press('Enter');
@@ -299,6 +341,12 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
       '        Объем             0',
       ' Для выхода - нажмите клавишу',
     ]);
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    // The lesson's list of the output shows the byte read as the terminal echoed it.
+    assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0));
+    assert.ok((await page.evaluate(() => [...document.querySelectorAll('#output-lines li')]
+      .map((item) => item.textContent))).includes('Введите радиус  ^Z'));
     await page.close();
   });
 
@@ -311,7 +359,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('the keyboard alone: Ctrl+. leaves the terminal without ending the wait, the source scrolls by keys, and the run\'s end gives Run again the keyboard',
+  test('the keyboard alone: Ctrl+. leaves the terminal without ending the wait, the source scrolls by keys, and after the run Tab goes from the finished terminal, no longer a Tab stop, to Run again',
        async () => {
     const page = await open();
     const note = () => page.evaluate(
@@ -333,15 +381,19 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await press(page, 'Tab', 'Shift');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
-    assert.equal(await focused(page), 'again');
-    await press(page, 'Tab', 'Shift'); // back into the terminal, which now lets Tab go on
-    assert.equal(await focused(page), 'terminal');
+    assert.equal(await focused(page), 'terminal'); // where the key that ended the run was typed
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'again');
     assert.deepEqual(await screen(page), session); // no key reached the ended run's terminal
     await page.keyboard.press('Enter');
     await expectScreen(page, waiting_for_radius); // a fresh run, which has the keyboard
     assert.equal(await focused(page), 'terminal');
+    await typeLines(page, '2.5', '4');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    await page.keyboard.press('Tab');
+    await press(page, 'Tab', 'Shift'); // the finished terminal takes no key: no Tab stop now
+    assert.notEqual(await focused(page), 'terminal');
     await page.close();
   });
 
@@ -368,6 +420,34 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
     assert.deepEqual(await heard(page), announced);
+    await page.close();
+  });
+
+  test("after the run, the pointer moving along one terminal row changes the lesson's words once, and on the next row once more",
+       async () => {
+    const page = await open();
+    await typeLines(page, '2.5', '4');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    const { x, y, width, height } = await page.evaluate(() => {
+      const screen = document.querySelector('.xterm-screen');
+      screen.scrollIntoView({ block: 'start' }); // a pointer outside the window points at nothing
+      const { x, y, width, height } = screen.getBoundingClientRect();
+      return { x, y, width, height };
+    });
+    await page.evaluate(() => {
+      window.changes = 0;
+      new MutationObserver(() => ++window.changes).observe(document.getElementById('explanation'),
+                                                           { childList: true, characterData: true, subtree: true });
+    });
+    const row = height / 25;
+    for (const [line, changes] of [[11, 1], [9, 2]]) { // 78.5398, then Цилиндр u
+      for (let i = 1; i <= 10; ++i) {
+        await page.mouse.move(x + (width * i) / 12, y + (line + 0.5) * row);
+      }
+      await pause(100);
+      assert.equal(await page.evaluate(() => window.changes), changes, `along row ${line}`);
+    }
     await page.close();
   });
 

@@ -11,8 +11,8 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests,
-  pause, screen, serveSite, session, site, terminalFocused, typeLines,
+  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
+  pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -56,6 +56,104 @@ test('keys typed while the module loads are kept, in order, for the reads and th
   release();
   await expectStatus(page, ended(0));
   assert.deepEqual(await screen(page), session);
+  await page.close();
+});
+
+test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the browser and a Tab to the terminal\'s place: the keys typed after them reach the program, and the terminal takes the keyboard',
+     async () => {
+  const page = await browser.newPage();
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await page.route('**/xterm.js', async (route) => {
+    await held;
+    await route.fulfill({ response: await route.fetch() });
+  });
+  await page.goto(`${origin()}/`, { waitUntil: 'commit' });
+  await page.waitForSelector('h1');
+  for (const key of ['KeyA', 'KeyC', 'KeyF', 'KeyV']) {
+    await press(page, key, 'Control');
+  }
+  await page.keyboard.press('Tab');
+  await typeLines(page, '2.5', '4');
+  await page.keyboard.press('KeyQ');
+  assert.equal(await page.evaluate(() => typeof window.Terminal), 'undefined', 'typed before xterm.js came');
+  release();
+  await expectStatus(page, ended(0));
+  assert.deepEqual(await screen(page), session);
+  assert.equal(await focused(page), 'terminal');
+  await page.close();
+});
+
+test("in the accessibility tree the terminal's field says what it is and how to leave it, and what is typed on its line, with the cursor's place",
+     async () => {
+  const page = await open();
+  const cdp = await page.context().newCDPSession(page);
+  const field = async () => {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const [node] = nodes.filter((n) => n.role?.value === 'textbox' && !n.ignored);
+    return { name: node.name?.value, description: node.description?.value ?? '' };
+  };
+  const { name, description } = await field();
+  assert.equal(name, 'Terminal input');
+  assert.match(description, /Type the radius and the height/);
+  assert.match(description, /Tab types a tab: Ctrl\+\. takes the keyboard out of it/);
+  assert.match(description, /The line being typed is empty\./);
+  for (const [keys, typed] of [
+    [['2', '.', '7'], 'The line being typed: 2.7, the cursor at its end.'],
+    [['ArrowLeft'], 'The line being typed: 2.7, the cursor before 7.'],
+    [['Home', '1'], 'The line being typed: 12.7, the cursor before 2.'],
+    [['End', ' ', 'ArrowLeft'], 'The line being typed: 12.7 , the cursor before a blank.'],
+  ]) {
+    for (const key of keys) {
+      await page.keyboard.press(key);
+    }
+    await page.waitForFunction((text) => document.getElementById('typed-line').textContent === text, typed,
+                               { timeout: 5000 }).catch(() => {});
+    assert.ok((await field()).description.endsWith(typed), `${(await field()).description} after ${keys}`);
+  }
+  await typeLines(page, '', '4'); // both lines handed over: at the key wait no line is typed
+  await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
+  assert.doesNotMatch((await field()).description, /line being typed/, 'at the key wait');
+  await page.close();
+});
+
+test('with forced colours each kind of mark in the source still shows', async () => {
+  const page = await open();
+  await page.emulateMedia({ forcedColors: 'active' });
+  const line = (n) => page.locator(`code[data-source="demo/run.cpp"] .line[data-line="${n}"]`);
+  for (const [n, mark] of [[3, 'printed'], [4, 'call'], [5, 'bound'], [6, 'printed call']]) {
+    const unmarked = await line(n).screenshot();
+    await line(n).evaluate((element, mark) => (element.dataset.mark = mark), mark);
+    assert.ok(!unmarked.equals(await line(n).screenshot()), `${mark} shows`);
+  }
+  await page.close();
+});
+
+test('printed, the page gives the whole source of each file and the whole run', async () => {
+  const page = await open();
+  await typeLines(page, '2.5', '4');
+  await page.keyboard.press('KeyQ');
+  await expectStatus(page, ended(0));
+  await page.emulateMedia({ media: 'print' });
+  // The elements that a box around them cuts off, of the last lines of the files, of the output's
+  // list and of the terminal's text.
+  const cut = await page.evaluate(() => {
+    const last = [...document.querySelectorAll('code[data-source]')].map((code) => code.lastElementChild);
+    last.push(document.querySelector('#output-lines').lastElementChild);
+    last.push(document.querySelectorAll('.xterm-rows > div')[12]);
+    return last.flatMap((element) => {
+      const inner = element.getBoundingClientRect();
+      for (let box = element.parentElement; box; box = box.parentElement) {
+        const outer = box.getBoundingClientRect();
+        if (getComputedStyle(box).overflowY !== 'visible' && box !== document.documentElement &&
+            (inner.bottom > outer.bottom + 1 || inner.top < outer.top - 1)) {
+          return [`${element.textContent.slice(0, 30)} by ${box.className || box.id || box.tagName}`];
+        }
+      }
+      return [];
+    });
+  });
+  assert.deepEqual(cut, []);
   await page.close();
 });
 
@@ -122,7 +220,7 @@ test('on a 400 kbit/s link with 400 ms latency every key typed from the first pa
   await page.close();
 });
 
-test('on a phone the terminal shows all 80 columns, a tap gives it the keyboard, and the page says so',
+test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so; after the run a tap opens no keyboard',
      async () => {
   for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
                                 ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
@@ -137,7 +235,70 @@ test('on a phone the terminal shows all 80 columns, a tap gives it the keyboard,
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session, name);
     assert.match(await page.textContent('main'), /On a touch screen, tap the terminal/);
+    // After the run a tap on a row points at its line and puts the focus in no editable field,
+    // which would open the on-screen keyboard.
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('.xterm-rows > div:nth-child(12)');
+    assert.equal(await page.evaluate(() => {
+      const element = document.activeElement;
+      return element.isContentEditable || (/^(INPUT|TEXTAREA)$/.test(element.tagName) && !element.readOnly);
+    }), false, `${name}: after the run`);
     await context.close();
+  }
+});
+
+test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it",
+     async () => {
+  const context = await browser.newContext({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } });
+  const page = await context.newPage();
+  await page.goto(`${origin()}/`);
+  await terminalFocused(page);
+  // Rows of the screen outside the window's visible part.
+  const hidden = (rows) => page.evaluate((rows) => {
+    const visible = window.visualViewport;
+    return rows.filter((row) => {
+      const { top, bottom } = document.querySelectorAll('.xterm-rows > div')[row].getBoundingClientRect();
+      return top < visible.offsetTop || bottom > visible.offsetTop + visible.height;
+    });
+  }, rows);
+  await page.setViewportSize({ width: 360, height: 250 }); // the keyboard opens
+  await typeLines(page, '2.5');
+  await page.keyboard.type('4');
+  await expectScreen(page, session.slice(0, 5));
+  await painted(page);
+  assert.deepEqual(await hidden([4]), [], 'the height being typed');
+  await page.keyboard.press('Enter');
+  await expectScreen(page, session);
+  await painted(page);
+  assert.deepEqual(await hidden([11, 12]), [], 'the volume 78.5398 and the closing prompt');
+  await context.close();
+});
+
+test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%",
+     async () => {
+  const font = async (options) => {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    await page.goto(`${origin()}/`);
+    await terminalFocused(page);
+    await typeLines(page, '2.5', '4');
+    await expectScreen(page, session, JSON.stringify(options.viewport));
+    assert.deepEqual(await layoutFaults(page), [], JSON.stringify(options.viewport));
+    // The font as the rows show it, in the screen's pixels.
+    const size = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize) *
+                                           window.devicePixelRatio);
+    await context.close();
+    return size;
+  };
+  assert.ok(await font({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } }) >= 12 * 2.625);
+  // Zoom in a 1280x720 window: the same screen, fewer CSS pixels, each larger.
+  let last = 0;
+  for (const zoom of [1, 2, 4]) {
+    const size = await font({ viewport: { width: 1280 / zoom, height: 720 / zoom }, deviceScaleFactor: zoom });
+    assert.ok(size > last, `${size} px at ${zoom * 100}% after ${last} px`);
+    last = size;
   }
 });
 
