@@ -7,9 +7,10 @@
 // HEADER (relative to SOURCE_DIR) is parsed by COMPILER with FLAGs. A member function that a
 // derived class declares again under its name is hidden by it; in VIRTUAL_DIR/HEADER each such
 // function of the base is declared virtual, the class where that starts gets a virtual destructor
-// (as -Wnon-virtual-dtor asks), or its own destructor is made virtual, and each static_assert of the header's namespaces, which hold for
-// the classes without a table pointer, is turned the other way. In OVERRIDE_DIR/HEADER the hiding
-// function named OVERRIDDEN says `override` while nothing is virtual, which the compiler refuses.
+// (as -Wnon-virtual-dtor asks) or its own destructor is made virtual, and each static_assert of
+// the header's namespaces, which hold for the classes without a table pointer, is turned the other
+// way (where no class has one yet). In OVERRIDE_DIR/HEADER the hiding function named OVERRIDDEN
+// says `override`, which the compiler refuses while it is not virtual.
 // CHANGES.json lists the virtual variant's changed lines, with the words added:
 //
 //   { file: HEADER, lines: [{ line, parts: [[{ text, added }]...] }] }
@@ -109,7 +110,11 @@ for (const c of classes) {
     });
   }
 }
-for (const { node } of nodes.filter(({ node, parent }) => node.kind === 'StaticAssertDecl' && parent?.kind === 'NamespaceDecl')) {
+// The header's static_asserts say what its classes are without a table pointer; where one of them
+// has one already, they say it with it, and stay.
+const polymorphic = nodes.some(({ node }) => node.kind === 'CXXRecordDecl' && node.definitionData?.isPolymorphic);
+for (const { node } of nodes.filter(({ node, parent }) =>
+  !polymorphic && node.kind === 'StaticAssertDecl' && parent?.kind === 'NamespaceDecl')) {
   const condition = node.inner[0].range;
   virtualEdits.push({ offset: condition.begin.offset, text: '!(' }, { offset: end(condition.end), text: ')' });
 }

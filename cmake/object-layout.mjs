@@ -4,7 +4,7 @@
 //   node object-layout.mjs DWARFDUMP MODULE.wasm HEADER LAYOUT.json
 //
 // LAYOUT.json: { classes: [{ name, size, fields: [{ name, class, offset, size, table }] }] }, each
-// class of HEADER (the path the module was compiled with) in the order of its declaration, with
+// class of HEADER (the path by which the DWARF names it) in the order of its declaration, with
 // every field it holds, its bases' included, by offset; `class` is the one that declares the
 // field, and `table` says that it is the compiler's pointer to the table of virtual functions.
 import { execFileSync } from 'node:child_process';

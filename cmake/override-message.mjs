@@ -4,7 +4,8 @@
 //   node override-message.mjs MESSAGE.txt VARIANT_DIR COMPILER ARGUMENT...
 //
 // Run in the source folder with the source file's relative path among the ARGUMENTs, so that its
-// paths read as the lesson's own. A variant that compiles is an error: the check no longer checks.
+// paths read as the lesson's own. A variant that compiles (a lesson whose function is virtual
+// already) has no message: MESSAGE.txt is then empty.
 import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 
@@ -13,8 +14,4 @@ const run = spawnSync(compiler, [...args, '-fsyntax-only', '-fno-color-diagnosti
 if (run.error) {
   throw run.error;
 }
-if (run.status === 0) {
-  console.error(`${args.at(-1)} compiled with ${variantDir}'s header, which it must not`);
-  process.exit(1);
-}
-writeFileSync(messageFile, run.stderr.replaceAll(`${variantDir}/`, ''));
+writeFileSync(messageFile, run.status === 0 ? '' : run.stderr.replaceAll(`${variantDir}/`, ''));

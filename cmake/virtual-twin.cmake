@@ -19,30 +19,37 @@ add_custom_command(OUTPUT ${virtual_dir}/${lesson_header} ${override_dir}/${less
   COMMENT "Making the lesson's header over with virtual, and with override")
 add_custom_target(figures-demo-variants DEPENDS ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header})
 
-# The traced program's sources and settings, its header found first in the variant's folder.
+# The traced program's sources and settings. The compiler reads the variant in place of the
+# lesson's header under the header's own path (a file system overlay), so that the DWARF, the line
+# table and the facts name the lesson's file. The objects follow the lesson's header, which their
+# dependencies name; a change of header-variants.mjs alone wants a clean build of this target.
 add_executable(figures-demo-virtual ${traced_sources})
 foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
   get_target_property(value figures-demo-traced ${property})
   set_property(TARGET figures-demo-virtual PROPERTY ${property} "${value}")
 endforeach()
-target_include_directories(figures-demo-virtual BEFORE PRIVATE ${virtual_dir})
+set(overlay ${CMAKE_CURRENT_BINARY_DIR}/virtual-overlay.json)
+get_filename_component(header_folder ${PROJECT_SOURCE_DIR}/${lesson_header} DIRECTORY)
+get_filename_component(header_name ${lesson_header} NAME)
+file(WRITE ${overlay} "{ \"version\": 0, \"use-external-names\": false, \"roots\": [{ \"name\": \"${header_folder}\", \"type\": \"directory\", \"contents\": [{ \"name\": \"${header_name}\", \"type\": \"file\", \"external-contents\": \"${virtual_dir}/${lesson_header}\" }] }] }\n")
+target_compile_options(figures-demo-virtual PRIVATE -ivfsoverlay ${overlay})
 add_dependencies(figures-demo-virtual figures-demo-variants)
 figures_demo_web_program(figures-demo-virtual TRACED)
 
-# TARGET.layout.json: the figures of `header` as TARGET's DWARF lays them out.
-function(figures_demo_layout target header)
+# TARGET.layout.json: the figures of the lesson's header as TARGET's DWARF lays them out.
+function(figures_demo_layout target)
   set(layout ${PROJECT_BINARY_DIR}/${target}.layout.json)
   add_custom_command(OUTPUT ${layout}
     COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/object-layout.mjs ${LLVM_DWARFDUMP}
-            $<TARGET_FILE:${target}> ${header} ${layout}
+            $<TARGET_FILE:${target}> ${PROJECT_SOURCE_DIR}/${lesson_header} ${layout}
     DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/object-layout.mjs
     COMMENT "Reading the layout of the figures from ${target}'s DWARF")
   add_custom_target(${target}-layout ALL DEPENDS ${layout})
 endfunction()
-figures_demo_layout(figures-demo-traced ${PROJECT_SOURCE_DIR}/${lesson_header})
-figures_demo_layout(figures-demo-virtual ${virtual_dir}/${lesson_header})
+figures_demo_layout(figures-demo-traced)
+figures_demo_layout(figures-demo-virtual)
 
-# The message is the build's to show, and a variant that compiles fails the build.
+# The message that the page shows; none where the function is virtual already.
 add_custom_command(OUTPUT ${override_message}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message} ${override_dir}
           ${CMAKE_CXX_COMPILER} ${compile_flags} -I${override_dir} -I${PROJECT_SOURCE_DIR}

@@ -24,6 +24,7 @@ const compiledCalls = document.getElementById('twin-call');
 const header = document.getElementById('twin-header');
 const memory = document.getElementById('twin-memory');
 const override = document.getElementById('twin-override');
+const check = document.getElementById('twin-check');
 
 async function fetched(name, as) {
   const response = await fetch(name);
@@ -57,7 +58,7 @@ async function twinRecords({ module, table }, records, key) {
   const reads = records.filter((record) => record.kind === 'read').map((record) => record.bytes);
   const twin = [];
   const host = {
-    readInput: async () => (reads.length > 0 ? reads.shift() : new Uint8Array(0)), // the trace records it
+    readInput: async () => (reads.length > 0 ? reads.shift() : new Uint8Array(0)),
     writeOutput: () => true,
     writeError: () => true,
     nextKeyPress: async () => key,
@@ -69,13 +70,15 @@ async function twinRecords({ module, table }, records, key) {
 const texts = (records) => screenLines(records).map(({ text }) => text);
 const spoken = (text) => text.trim().replace(/\s+/g, ' ');
 
-// The ties of each line of a build's run, where the build has its facts.
-const ties = (records, facts) => (facts ? outputLines(records, facts) : []);
-
-// What each build says of a line, by `say(line, facts)`, a sentence or ''.
-const lineWords = (builds, index, say) => builds.flatMap(({ title, lines, facts }) => {
-  const said = lines[index] ? say(lines[index], facts) : '';
-  return said ? [`${title}: ${said}`] : [];
+// What each build says of a line, by `say(line, facts)`, a sentence or '': nothing without the
+// build's facts. The ties of a build's lines are made when a line is first pointed at.
+const lineWords = (builds, index, say) => builds.flatMap((build) => {
+  if (!build.facts) {
+    return [];
+  }
+  build.lines ??= outputLines(build.records, build.facts);
+  const said = build.lines[index] ? say(build.lines[index], build.facts) : '';
+  return said ? [`${build.title}: ${said}`] : [];
 }).join(' ');
 const explained = (line, facts) => explainLine(line, facts).words;
 const compiled = (line, facts) => line.calls.map((call) => compiledCall(call, facts)).filter(Boolean).join(' ');
@@ -172,8 +175,8 @@ export function showTwin(records, key) {
     guess.disabled = false;
     note.textContent = 'The program with virtual has run on the same input: say what you expect, then see it.';
     const builds = [
-      { title: 'Without virtual', lines: ties(records, files.lessonFacts), facts: files.lessonFacts },
-      { title: 'With virtual', lines: ties(twin, files.twinFacts), facts: files.twinFacts },
+      { title: 'Without virtual', records, facts: files.lessonFacts },
+      { title: 'With virtual', records: twin, facts: files.twinFacts },
     ];
     runButton.onclick = () => {
       const chosen = choices.findIndex((choice) => choice.checked);
@@ -188,6 +191,7 @@ export function showTwin(records, key) {
         { title: 'With virtual', layout: files.twinLayout },
       ]));
       override.textContent = files.message;
+      check.hidden = files.message === ''; // the lesson's function is virtual already
       result.hidden = false;
     };
   }).catch((error) => {

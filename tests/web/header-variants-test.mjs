@@ -2,8 +2,9 @@
 // that a teacher might make: each variant with virtual compiles with -Wnon-virtual-dtor as an
 // error, its cone and cylinder polymorphic with a virtual destructor, its circle not, the header's
 // own static_asserts holding; only the words listed are added; and each variant with override is
-// refused by the compiler. FIGURES_DEMO_SOURCE is the source folder, FIGURES_DEMO_COMPILER and
-// FIGURES_DEMO_TARGET the web build's compiler and its target.
+// refused by the compiler, but where the function is virtual already. FIGURES_DEMO_SOURCE is the
+// source folder, FIGURES_DEMO_COMPILER and FIGURES_DEMO_TARGET the web build's compiler and its
+// target.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -37,17 +38,24 @@ const edits = [
     text: lesson.replace('    const char* imya() const;\n\nprotected:\n    float h;', '    virtual const char* imya() const;\n    virtual ~zilindr() = default;\n\nprotected:\n    float h;')
       .replace(/static_assert\([^;]*\);\n/g, ''),
     added: ['virtual'], polymorphic: true },
+  { name: 'every hidden function virtual already, the static_assert saying so',
+    text: lesson.replace('    Extended obem() const;\n\n    // Asks', '    virtual Extended obem() const;\n    virtual ~zilindr() = default;\n\n    // Asks')
+      .replace('    const char* imya() const;\n\nprotected:\n    float h;', '    virtual const char* imya() const;\n\nprotected:\n    float h;')
+      .replace(/static_assert\([^;]*\);\n/g, '').replace('} // namespace figures', 'static_assert(std::is_polymorphic_v<konus>);\n} // namespace figures'),
+    added: [], polymorphic: true, refused: false },
   { name: 'a destructor of its own, not virtual',
     text: lesson.replace('    void vvod();\n', '    void vvod();\n    ~zilindr() = default;\n'),
     added: ['virtual', 'virtual', 'virtual', '!(', ')', '!(', ')'] },
 ];
 
-// Compiles `code` with the variant's folder first; the compiler's status and message.
-function compile(folder, code) {
+// Compiles `code` with the variant's folder first, its warnings errors unless `lenient` (as the
+// build compiles the variant with override); the compiler's status and message.
+function compile(folder, code, lenient = false) {
   const file = join(folder, 'check.cpp');
   writeFileSync(file, code);
-  return spawnSync(compiler, [...flags, '-fsyntax-only', '-Wall', '-Wextra', '-Wnon-virtual-dtor', '-Werror',
-                              `-I${folder}`, `-I${source}`, file], { encoding: 'utf8' });
+  const warnings = lenient ? [] : ['-Wall', '-Wextra', '-Wnon-virtual-dtor', '-Werror'];
+  return spawnSync(compiler, [...flags, '-fsyntax-only', ...warnings, `-I${folder}`, `-I${source}`, file],
+                   { encoding: 'utf8' });
 }
 
 const checks = `#include "${header}"
@@ -58,7 +66,7 @@ static_assert(!std::is_polymorphic_v<figures::okr>);
 `;
 
 test('each edit of the header gets its variant with virtual, which compiles, and its variant with override, which does not', () => {
-  for (const { name, text, added, polymorphic } of edits) {
+  for (const { name, text, added, polymorphic, refused = true } of edits) {
     const folder = mkdtempSync(join(tmpdir(), 'header-variants-'));
     try {
       mkdirSync(join(folder, 'edited/figures'), { recursive: true });
@@ -75,8 +83,12 @@ test('each edit of the header gets its variant with virtual, which compiles, and
       const changes = JSON.parse(readFileSync(join(folder, 'changes.json')));
       const words = changes.lines.flatMap(({ parts }) => parts.flat().filter((part) => part.added).map((part) => part.text.trim()));
       assert.deepEqual(words, added, name);
-      const refused = compile(join(folder, 'override'), `#include "${header}"\n`);
-      assert.match(refused.stderr, /error: only virtual member functions can be marked 'override'/, name);
+      const checked = compile(join(folder, 'override'), `#include "${header}"\n`, true);
+      if (refused) {
+        assert.match(checked.stderr, /error: only virtual member functions can be marked 'override'/, name);
+      } else {
+        assert.equal(checked.status, 0, `${name}: ${checked.stderr}`);
+      }
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
