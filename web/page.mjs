@@ -1,6 +1,6 @@
-// The page: the program's traced module run in a terminal of 80 columns and 25 rows, the line
-// that says how it ended, the lesson's source beside it, and after the run which call printed
-// each line (lesson-view.mjs).
+// The page: the program's traced module run in a terminal of 80 columns (fewer where they would
+// not fit at a readable font) and 25 rows, the line that says how it ended, the lesson's source
+// beside it, and after the run which call printed each line (lesson-view.mjs).
 import { keyPress } from './keys.mjs';
 import { hideLesson, showLesson } from './lesson-view.mjs';
 import { runModule } from './module.mjs';

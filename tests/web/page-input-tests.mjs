@@ -333,6 +333,7 @@ export function pageInputTests(open, browser) {
       const page = await open();
       await typeLines(page, '2.5', '4');
       await expectScreen(page, session);
+      await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
       const commit = await driver.compose(page, ['ж'], 'жук');
       await expectStatus(page, ended(0));
       await commit();

@@ -288,8 +288,9 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     const page = await open();
     const lesson = () => page.evaluate(() => document.querySelectorAll('#output-lines li').length);
     const stays = async (lines, name) => {
+      assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0),
+                `${name}: the lesson lists the output`);
       const items = await lesson();
-      assert.ok(items > 0, `${name}: the lesson lists the output`);
       await pause(300);
       assert.deepEqual(await screen(page), lines, name);
       assert.equal(await statusText(page), ended(0), name);
@@ -429,6 +430,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await typeLines(page, '2.5', '4');
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
+    assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0));
     const { x, y, width, height } = await page.evaluate(() => {
       const screen = document.querySelector('.xterm-screen');
       screen.scrollIntoView({ block: 'start' }); // a pointer outside the window points at nothing

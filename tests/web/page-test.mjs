@@ -93,6 +93,7 @@ test("in the accessibility tree the terminal's field says what it is and how to 
     const [node] = nodes.filter((n) => n.role?.value === 'textbox' && !n.ignored);
     return { name: node.name?.value, description: node.description?.value ?? '' };
   };
+  await page.waitForFunction(() => document.getElementById('typed-line').textContent !== ''); // the radius read
   const { name, description } = await field();
   assert.equal(name, 'Terminal input');
   assert.match(description, /Type the radius and the height/);
