@@ -95,6 +95,28 @@ export function pageTwinTests(open) {
     await page.close();
   });
 
+  test('pointing at the second group\'s volume in the two runs says what each build bound the call to, and how its code calls it',
+       async () => {
+    const page = await open();
+    await typeLines(page, '2.5', '4');
+    await page.keyboard.press('KeyQ');
+    await expectStatus(page, ended(0));
+    await twinShown(page, 0);
+    const row = await page.evaluate(() => 1 + [...document.querySelectorAll('#twin-lines tbody tr')]
+      .findIndex((item) => item.cells[0].textContent.includes('78.5398')));
+    await page.hover(`#twin-lines tbody tr:nth-child(${row})`);
+    const { words, compiled } = await page.evaluate(() => ({
+      words: document.getElementById('twin-words').textContent,
+      compiled: document.getElementById('twin-call').textContent,
+    }));
+    const [without, withVirtual] = words.split('With virtual:');
+    assert.match(without, /^Without virtual: .*obem is not virtual.*zilindr::obem/, words);
+    assert.doesNotMatch(without, /konus::obem/, words);
+    assert.match(withVirtual, /obem is virtual.*konus::obem/, words);
+    assert.match(compiled, /^Without virtual: .*calls zilindr::obem directly.*With virtual: .*calls obem indirectly/, compiled);
+    await page.close();
+  });
+
   test('after Run again the question waits for that run, and the run with virtual reads its input',
        async () => {
     const page = await open();
