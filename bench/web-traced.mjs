@@ -1,5 +1,6 @@
 // The traced module's size beside the plain one's, raw and compressed by gzip -9: the shipped
-// module, its line table, and the module as built with its DWARF, from which the table is made.
+// module, its line table and its facts, and the module as built with its DWARF, from which the
+// table is made.
 // Not a test: it measures and prints.
 //
 // Usage: node bench/web-traced.mjs BUILD_WEB
@@ -14,6 +15,7 @@ const rows = [
   ['`figures-demo.wasm`', 'figures-demo.wasm'],
   ['`figures-demo-traced.wasm`', 'figures-demo-traced.wasm'],
   ['`figures-demo-traced.lines.json`', 'figures-demo-traced.lines.json'],
+  ['`figures-demo-traced.facts.json`', 'figures-demo-traced.facts.json'],
   ['the traced module with its DWARF', 'web/linked/figures-demo-traced.debug.wasm'],
 ];
 console.log('| file | raw | gzip -9 |\n|---|---|---|');

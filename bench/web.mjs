@@ -1,5 +1,6 @@
 // The benchmark rows of the WebAssembly build: the modules' (the plain one that Node runs, the
-// traced one that the page runs, and its line table) and the one file's size raw and compressed
+// traced one that the page runs, and its line table), what the page fetches after a run for the
+// run with virtual, and the one file's size raw and compressed
 // as a server would send them (gzip -9, brotli at its best); one Node run's time beside one native
 // run's; the page's time from navigation to its own first text and to the program's first text, in headless Chromium and Firefox, on localhost (the page tests' plain server) and
 // on a slow link (400 kbit/s, 400 ms, served compressed); the same on the slow link as Chromium
@@ -155,6 +156,11 @@ const sizes = (name) => {
 console.log(`module figures-demo.wasm: ${sizes('figures-demo.wasm')} (goal: < 24 KiB gzip)`);
 console.log(`the page's module figures-demo-traced.wasm: ${sizes('figures-demo-traced.wasm')}`);
 console.log(`its line table figures-demo-traced.lines.json: ${sizes('figures-demo-traced.lines.json')}`);
+// What the page fetches for the run with virtual, once the run has ended.
+for (const name of ['figures-demo-virtual.wasm', 'figures-demo-virtual.lines.json', 'figures-demo-virtual.header.json',
+  'figures-demo-traced.layout.json', 'figures-demo-virtual.layout.json', 'figures-demo-override.txt']) {
+  console.log(`the run with virtual's ${name}: ${sizes(name)}`);
+}
 console.log(`one file figures-demo.html: ${sizes('figures-demo.html')}`);
 console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
             `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);

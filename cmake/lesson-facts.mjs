@@ -301,4 +301,4 @@ writeFileSync(factsFile, JSON.stringify({
   reads: [...found.reads.values()].map((read) => ({ ...read, class: short(read.class) })).sort(order),
   objects: [...found.objects.values()].filter((object) => classes.has(known(object.type)))
     .map((object) => ({ ...object, type: short(object.type) })).sort(order),
-}, null, 1));
+}));

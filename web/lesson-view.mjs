@@ -1,85 +1,111 @@
 // The lesson in the page, after a traced run: the output's lines, each of which marks in the
 // source what printed it when pointed at, focused or tapped, and the run stepped through with Back
-// and Forward or the arrow keys, the terminal showing the output up to the step.
+// and Forward or the arrow keys, the terminal showing the output up to the step, the step's line
+// marked in the list and the calls under way shown above it.
+import { showIdea } from './idea-view.mjs';
 import { explainLine, outputLines, screenLines, steps } from './lesson.mjs';
+import { lessonFacts } from './lesson-facts.mjs';
+
+lessonFacts.then(showIdea);
 
 const sourcePane = document.querySelector('.source');
 const list = document.getElementById('output-lines');
 const explanation = document.getElementById('explanation');
+const callStack = document.getElementById('call-stack');
 const excerpt = document.getElementById('excerpt');
 const stepButton = document.getElementById('step');
 const back = document.getElementById('back');
 const forward = document.getElementById('forward');
-const files = [...sourcePane.querySelectorAll('code[data-source]')].map((code) => code.dataset.source);
+const hint = [...explanation.childNodes]; // what the words' place says before a line is pointed at
 const lineElement = (file, line) =>
   sourcePane.querySelector(`code[data-source="${file}"] > .line[data-line="${line}"]`);
-const source = (file, line) => lineElement(file, line)?.textContent;
 
-// The lines that a mark covers: a bound function's whole definition, from its head (above the
-// brace where the function starts) to its closing brace.
-function marked({ file, line, as }) {
-  const first = lineElement(file, line);
-  const covered = first ? [first] : [];
-  if (as === 'bound' && first?.textContent.trim() === '{' && first.previousElementSibling) {
-    covered.unshift(first.previousElementSibling);
-  }
-  if (as === 'bound') {
-    for (let next = first?.nextElementSibling; next && covered.at(-1).textContent !== '}';
-         next = next.nextElementSibling) {
-      covered.push(next);
+// The source's lines that a mark covers: its line, or for a function from its first line to its
+// last.
+function covered({ file, line, last = line }) {
+  const lines = [];
+  for (let at = line; at <= last; ++at) {
+    const element = lineElement(file, at);
+    if (element) {
+      lines.push(element);
     }
   }
-  return covered;
+  return lines;
+}
+
+// Scrolls `element` into the middle third of its own scrolling `box`, if it is out of it; the
+// page itself does not scroll.
+function reveal(element, box) {
+  const outer = box.getBoundingClientRect();
+  const at = element.getBoundingClientRect();
+  if (at.top < outer.top || at.bottom > outer.bottom) {
+    box.scrollTop += at.top - outer.top - outer.height / 3;
+  }
+}
+
+// The calls under way, outermost first; none outside a step, where their room stays.
+function showStack(stack = []) {
+  callStack.replaceChildren(...stack.map(({ function: name, file, line }) => {
+    const item = document.createElement('li');
+    const code = document.createElement('code');
+    code.textContent = name;
+    item.append(code, file ? ` ${file} line ${line}` : '');
+    return item;
+  }));
 }
 
 // Shows `marks` in the source, the first of them scrolled into the source's own box, and `words`.
-function show({ marks, words }) {
+function show({ marks, words, stack }) {
   for (const element of sourcePane.querySelectorAll('.line[data-mark]')) {
     element.removeAttribute('data-mark');
   }
   for (const mark of marks) {
-    for (const element of marked(mark)) {
+    for (const element of covered(mark)) {
       element.dataset.mark = element.dataset.mark ? `${element.dataset.mark} ${mark.as}` : mark.as;
     }
   }
   const first = marks.length > 0 && lineElement(marks[0].file, marks[0].line);
   if (first) {
-    const pane = sourcePane.getBoundingClientRect();
-    const at = first.getBoundingClientRect();
-    if (at.top < pane.top || at.bottom > pane.bottom) { // the page itself does not scroll
-      sourcePane.scrollTop += at.top - pane.top - pane.height / 3;
-    }
+    reveal(first, sourcePane);
   }
-  explanation.textContent = words;
+  if (!words) {
+    explanation.replaceChildren(...hint);
+  } else if (explanation.textContent !== words) { // a live region: said again only when it changes
+    explanation.textContent = words;
+  }
+  showStack(stack);
   // The function that ran, copied beside the words, since the source's box rarely shows it
   // together with the call.
-  const bound = marks.find((mark) => mark.as === 'bound' && lineElement(mark.file, mark.line));
+  const bound = marks.find((mark) => mark.as === 'bound' && covered(mark).length > 0);
   excerpt.replaceChildren();
   excerpt.hidden = !bound;
   if (bound) {
     const file = document.createElement('p');
     file.textContent = bound.file;
     const code = document.createElement('pre');
-    code.append(...marked(bound).map((line) => line.cloneNode(true)));
+    code.append(...covered(bound).map((line) => line.cloneNode(true)));
     excerpt.append(file, code);
   }
 }
 
-let explainers = []; // for each line of the output that is not blank, what shows its ties
+let items = []; // for each line of the output, its item in the list, if it is not blank
+let explainers = []; // and what shows its ties
 
 // The output's lines as items of the list, each explained when pointed at, focused or tapped.
 // The list is one stop of Tab, at the line last focused; the arrows move between its lines.
-function listLines(records) {
+function listLines(lines, facts) {
   list.replaceChildren();
+  items = [];
   explainers = [];
-  for (const [index, line] of outputLines(records, files).entries()) {
+  for (const [index, line] of lines.entries()) {
     if (!/\S/.test(line.text)) {
       continue;
     }
     const item = document.createElement('li');
     item.textContent = line.text;
     item.tabIndex = list.children.length === 0 ? 0 : -1;
-    const explain = () => show(explainLine(line, files, source));
+    const explain = () => show(explainLine(line, facts));
+    items[index] = item;
     explainers[index] = explain;
     item.addEventListener('pointerenter', explain);
     item.addEventListener('click', explain);
@@ -93,16 +119,28 @@ function listLines(records) {
   }
 }
 list.addEventListener('keydown', (event) => {
-  const items = [...list.children];
-  const at = items.indexOf(document.activeElement);
-  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: items.length - 1 }[event.key];
+  const all = [...list.children];
+  const at = all.indexOf(document.activeElement);
+  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: all.length - 1 }[event.key];
   if (at >= 0 && to !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey) {
-    items[Math.max(0, Math.min(items.length - 1, to))].focus();
+    all[Math.max(0, Math.min(all.length - 1, to))].focus();
     event.preventDefault();
   }
 });
 
-let current = null; // the steps and the one shown, while the run is stepped through
+// The item of the output's line `index` marked as the current step's, and no other.
+function markItem(index) {
+  for (const item of list.querySelectorAll('[aria-current]')) {
+    item.removeAttribute('aria-current');
+  }
+  const item = index === null ? undefined : items[index];
+  if (item) {
+    item.setAttribute('aria-current', 'step');
+    reveal(item, list);
+  }
+}
+
+let current = null; // the run's records and steps, and the step shown (-1 before the first)
 
 function goTo(index) {
   const { all, terminal } = current;
@@ -116,6 +154,7 @@ function goTo(index) {
   // Cleared within the terminal's queue of writes, after those of the steps before.
   const clear = '\x1b[H\x1b[2J\x1b[3J';
   terminal.write(clear + screenLines(current.records, step.end).map(({ text }) => text).join('\r\n'));
+  markItem(step.line);
   show(step);
 }
 
@@ -148,18 +187,20 @@ for (const type of ['pointermove', 'click']) {
 document.getElementById('terminal').addEventListener('pointerleave', () => (pointedLine = null));
 
 // Ready for the records of a finished run on `terminal`: the lines, and the stepping.
-export function showLesson(records, terminal) {
-  listLines(records);
-  current = { all: steps(records, files, source), records, terminal, index: -1 };
+export async function showLesson(records, terminal) {
+  const facts = await lessonFacts;
+  listLines(outputLines(records, facts), facts);
+  current = { all: steps(records, facts), records, terminal, index: -1 };
   stepButton.disabled = current.all.length === 0;
-  explanation.textContent = '';
+  show({ marks: [], words: '' });
 }
 
 // Nothing to show while a new run goes on.
 export function hideLesson() {
   current = null;
   list.replaceChildren();
-  explanation.textContent = '';
+  items = [];
+  explainers = [];
   stepButton.disabled = back.disabled = forward.disabled = true;
   show({ marks: [], words: '' });
 }

@@ -1,8 +1,8 @@
 // Writes the page from index.html in two forms: OUT/index.html, with its styles and the lesson's
 // source in it and its scripts beside it, preloaded together; and OUT/figures-demo.html, the whole
-// page in one file (scripts, styles, source, the traced module as base64 and its line table),
-// which runs from a disk. The source is highlighted as C++ by Prism here, so that the page ships
-// the highlighted lines and not the highlighter.
+// page in one file (scripts, styles, source, the traced module as base64, its line table and its
+// facts), which runs from a disk. The source is highlighted as C++ by Prism here, so that the page
+// ships the highlighted lines and not the highlighter.
 // Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR NODE_MODULES
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -15,7 +15,7 @@ require('prismjs/components/prism-c'); // which the C++ grammar extends
 require('prismjs/components/prism-cpp');
 const read = (path) => readFileSync(path, 'utf8');
 const files = { 'page.css': `${web}/page.css`, 'xterm.css': `${xterm}/css/xterm.css` };
-const lesson = ['figures/figures.h', 'figures/figures.cpp', 'demo/run.cpp'];
+const lesson = ['figures/figures.h', 'figures/figures.cpp', 'figures/vvod.cpp', 'demo/run.cpp'];
 
 // Text that stands inside a script or style element as it is, or an error if it cannot.
 function raw(text, name) {
@@ -117,11 +117,13 @@ writeFileSync(`${out}/index.html`, page.replace(moduleScript, (tag) => `${preloa
 
 const wasm = readFileSync(`${out}/figures-demo-traced.wasm`).toString('base64');
 const table = raw(read(`${out}/figures-demo-traced.lines.json`), 'the line table');
+const facts = raw(read(`${out}/figures-demo-traced.facts.json`), 'the facts');
 page = page
-  .replace(/<link rel="preload" href="figures-demo-traced\.(wasm|lines\.json)"[^>]*>\n/g, '')
+  .replace(/<link rel="preload" href="figures-demo-traced\.(wasm|lines\.json|facts\.json)"[^>]*>\n/g, '')
   .replace(/<script src="xterm.js"[^>]*><\/script>/,
            () => `<script>\n${raw(read(`${xterm}/lib/xterm.js`), 'xterm.js')}\n</script>`)
   .replace(moduleScript, () => `<script type="application/octet-stream" id="figures-demo-wasm">${wasm}</script>\n` +
                                `<script type="application/json" id="figures-demo-lines">${table}</script>\n` +
+                               `<script type="application/json" id="figures-demo-facts">${facts}</script>\n` +
                                `<script type="module">\n${raw(bundle(graph), 'the modules')}\n</script>`);
 writeFileSync(`${out}/figures-demo.html`, page);

@@ -40,6 +40,11 @@ async function lineTable() {
 const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
 const table = lineTable();
 
+// The run with virtual, loaded only once a run has ended; the one file does not hold it.
+const twin = (show) => import('./twin-view.mjs').then(show).catch((error) => {
+  document.getElementById('twin-note').textContent = `The run with virtual did not load: ${error.message}`;
+});
+
 // xterm.js loads beside this script, in either order; without it the loading line says so.
 if (!window.Terminal) {
   await new Promise((resolve) => {
@@ -214,6 +219,7 @@ async function run() {
   takeKeys(true);
   document.body.classList.add('running');
   const records = []; // the trace's events, its reads with what each read got among them
+  let key = null; // the key that ended the wait, for the run with virtual
   try {
     const host = {
       readInput: (size) => {
@@ -228,9 +234,10 @@ async function run() {
         hear(bytes);
         return terminalConsole.writeOutput(bytes); // the console shows both streams
       },
-      nextKeyPress: () => {
+      nextKeyPress: async () => {
         announceOpenLine();
-        return terminalConsole.nextKeyPress();
+        key = await terminalConsole.nextKeyPress();
+        return key;
       },
     };
     const code = await runModule(await module, traceHost(host, await table, (event) => records.push(event)));
@@ -244,6 +251,7 @@ async function run() {
   takeKeys(false);
   document.body.classList.remove('running');
   showLesson(records, terminal);
+  twin((view) => view.showTwin(records, key));
   again.hidden = false;
 }
 
@@ -252,6 +260,7 @@ again.addEventListener('click', () => {
   terminalConsole = new TerminalConsole(terminal, showLine); // no key of the last run is left for this one
   transcript.replaceChildren();
   hideLesson();
+  twin((view) => view.hideTwin());
   open = '';
   announced = 0;
   terminal.focus();

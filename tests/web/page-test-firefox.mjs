@@ -7,6 +7,7 @@ import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
+import { pageTwinTests } from './page-twin-tests.mjs';
 import {
   expectScreen, pageTests, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
@@ -43,3 +44,4 @@ test('index.html opened from the disk runs the session', async () => {
 
 pageInputTests(open, 'firefox');
 pageLessonTests(open, 'firefox');
+pageTwinTests(open);

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { chromium, devices } from 'playwright-core';
 import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
+import { pageTwinTests } from './page-twin-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
   pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
@@ -45,6 +46,7 @@ async function open({ url = `${origin()}/`, viewport, hold, module, touch } = {}
 pageTests(open);
 pageInputTests(open, 'chromium');
 pageLessonTests(open, 'chromium', { shot: process.env.FIGURES_DEMO_SHOT });
+pageTwinTests(open);
 
 test('keys typed while the module loads are kept, in order, for the reads and the key wait', async () => {
   let release;

@@ -94,6 +94,27 @@ test('every call of the figures\' functions is told once, in the order of the ru
   ]);
 });
 
+test("each read of standard input: what it got, with the stack of vvod's read_number, where the facts have it", async () => {
+  const events = await traceRunOnNode(build, ['2.5\n', '4\n']);
+  const facts = JSON.parse(readFileSync(join(build, 'figures-demo-traced.facts.json')));
+  const vvod = lineOf(source, 'demo/run.cpp', 'u->vvod()');
+  const reads = events.flatMap((event, i) => (event.kind === 'read' ? [{ event, before: events[i - 1] }] : []));
+  assert.deepEqual(reads.map(({ event }) => event.bytes), [bytes('2.5\n'), bytes('4\n')]);
+  reads.forEach(({ event, before }, i) => {
+    const field = ['r', 'h'][i];
+    const call = `reader::read_number(console::standard_input(), ${field})`;
+    const line = lineOf(source, 'figures/vvod.cpp', call);
+    const column = readFileSync(join(source, 'figures/vvod.cpp'), 'utf8').split('\n')[line - 1].indexOf(call) + 1;
+    assert.deepEqual(event.stack.map(({ file, line: at }) => [file, at]),
+                     [['figures/vvod.cpp', line], ['demo/run.cpp', vvod]], `read ${i}`);
+    assert.deepEqual(event.stack[0], { file: 'figures/vvod.cpp', line, column, function: 'figures::zilindr::vvod()' });
+    assert.equal(event.function, 'figures::zilindr::vvod()');
+    assert.ok(before.kind === 'write' && before.function === event.function, `read ${i} after vvod's prompt`);
+    const found = facts.reads.filter((read) => read.file === 'figures/vvod.cpp' && read.line === line && read.column === column);
+    assert.deepEqual(found.map(({ into }) => into), [field], `the facts' read at vvod.cpp:${line}:${column}`);
+  });
+});
+
 test('a call moved down in an edited copy of run.cpp, and a function in figures.cpp: the trace follows', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'figures-demo-trace-'));
   try {

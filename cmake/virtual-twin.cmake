@@ -1,0 +1,61 @@
+# The run with virtual, included by web/CMakeLists.txt after traced.cmake: the lesson's header made
+# over from its AST (header-variants.mjs), the traced program built again over the variant whose
+# hidden functions are virtual (figures-demo-virtual, with every table of a traced module), the
+# layout of the figures' objects in both traced programs from their DWARF (object-layout.mjs), and
+# the compiler's message on the variant that puts `override` on konus::obem while nothing is
+# virtual (override-message.mjs), all beside the modules for the page.
+set(lesson_header figures/figures.h)
+set(virtual_dir ${CMAKE_CURRENT_BINARY_DIR}/virtual)
+set(override_dir ${CMAKE_CURRENT_BINARY_DIR}/override)
+set(header_changes ${PROJECT_BINARY_DIR}/figures-demo-virtual.header.json)
+set(override_message ${PROJECT_BINARY_DIR}/figures-demo-override.txt)
+set(compile_flags --target=${CMAKE_CXX_COMPILER_TARGET} -std=c++${CMAKE_CXX_STANDARD})
+
+add_custom_command(OUTPUT ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header} ${header_changes}
+  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/header-variants.mjs ${PROJECT_SOURCE_DIR} ${lesson_header}
+          ${virtual_dir} ${override_dir} ${header_changes} obem
+          ${CMAKE_CXX_COMPILER} ${compile_flags} -I${PROJECT_SOURCE_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/${lesson_header} ${PROJECT_SOURCE_DIR}/cmake/header-variants.mjs
+  COMMENT "Making the lesson's header over with virtual, and with override")
+add_custom_target(figures-demo-variants DEPENDS ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header})
+
+# The traced program's sources and settings. The compiler reads the variant in place of the
+# lesson's header under the header's own path (a file system overlay), so that the DWARF, the line
+# table and the facts name the lesson's file. The objects follow the lesson's header, which their
+# dependencies name; a change of header-variants.mjs alone wants a clean build of this target.
+add_executable(figures-demo-virtual ${traced_sources})
+foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
+  get_target_property(value figures-demo-traced ${property})
+  set_property(TARGET figures-demo-virtual PROPERTY ${property} "${value}")
+endforeach()
+set(overlay ${CMAKE_CURRENT_BINARY_DIR}/virtual-overlay.json)
+get_filename_component(header_folder ${PROJECT_SOURCE_DIR}/${lesson_header} DIRECTORY)
+get_filename_component(header_name ${lesson_header} NAME)
+file(WRITE ${overlay} "{ \"version\": 0, \"use-external-names\": false, \"roots\": [{ \"name\": \"${header_folder}\", \"type\": \"directory\", \"contents\": [{ \"name\": \"${header_name}\", \"type\": \"file\", \"external-contents\": \"${virtual_dir}/${lesson_header}\" }] }] }\n")
+target_compile_options(figures-demo-virtual PRIVATE -ivfsoverlay ${overlay})
+add_dependencies(figures-demo-virtual figures-demo-variants)
+figures_demo_web_program(figures-demo-virtual TRACED)
+
+# TARGET.layout.json: the figures of the lesson's header as TARGET's DWARF lays them out.
+function(figures_demo_layout target)
+  set(layout ${PROJECT_BINARY_DIR}/${target}.layout.json)
+  add_custom_command(OUTPUT ${layout}
+    COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/object-layout.mjs ${LLVM_DWARFDUMP}
+            $<TARGET_FILE:${target}> ${PROJECT_SOURCE_DIR}/${lesson_header} ${layout}
+    DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/object-layout.mjs
+    COMMENT "Reading the layout of the figures from ${target}'s DWARF")
+  add_custom_target(${target}-layout ALL DEPENDS ${layout})
+endfunction()
+figures_demo_layout(figures-demo-traced)
+figures_demo_layout(figures-demo-virtual)
+
+# The message that the page shows; none where the function is virtual already.
+add_custom_command(OUTPUT ${override_message}
+  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message} ${override_dir}
+          ${CMAKE_CXX_COMPILER} ${compile_flags} -I${override_dir} -I${PROJECT_SOURCE_DIR}
+          figures/figures.cpp
+  DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/figures/figures.cpp
+          ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Compiling the lesson with override on a function that is not virtual, for its message")
+add_custom_target(figures-demo-override ALL DEPENDS ${override_message})
