@@ -679,6 +679,19 @@ TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
     }
 }
 
+TEST(KeyWait, ABackgroundJobNumberedBelowTheForegroundLeavesTheTerminalAlone)
+{
+    // A job started before the one in the foreground has the lower process group id, and ignores
+    // SIGTTOU: only the terminal's foreground group itself may take the terminal.
+    Terminal terminal;
+    terminal.start(through_shell("set -m; (trap '' TTOU; sleep 0.2; \"$0\" \"$@\" </dev/null "
+                                 ">/dev/null; echo \"ended $?\") & head -n 1 >/dev/null; wait"));
+    ASSERT_TRUE(terminal.shows("ended 0", limit));
+    expect_mode(terminal.mode(), terminal.before);
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.ends_within(limit));
+}
+
 // A call of the wait's that fails, by a preload that makes it fail from the start, with an errno
 // that it may give.
 struct FailingCall
