@@ -707,8 +707,10 @@ const FailingCall failing_calls[] = {
     {"posix/terminal/tcdrain", EIO},
     {"posix/terminal/tcgetattr", EIO},
     {"posix/terminal/tcsetattr", EIO},
-    // No handler would give the mode back at a signal: the wait does not change it.
+    // No handler would give the mode back at a signal: the wait does not change it. Every call
+    // fails, or only those that install a handler.
     {"posix/proc/sigaction", EFAULT},
+    {"posix/proc/sigaction/install", EFAULT},
     {"posix/io/net/poll", ENOMEM},
 };
 

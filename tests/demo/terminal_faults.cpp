@@ -1,10 +1,12 @@
-// Failure points for the terminal calls that libfiu's POSIX preload lacks, named as its own are:
-// preloaded beside it, a call fails while its point is enabled, with the point's failinfo as
+// Failure points for the calls that libfiu's POSIX preload lacks, named as its own are: the
+// terminal calls, and a sigaction that installs a handler (libfiu's fails every sigaction).
+// Preloaded before it, a call fails while its point is enabled, with the point's failinfo as
 // errno, or EIO without one.
 
 #include <fiu.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <dlfcn.h>
 #include <termios.h>
@@ -45,4 +47,13 @@ extern "C" int tcdrain(int fd)
 {
     static auto* const real = next_definition<int(int)>("tcdrain");
     return fails("posix/terminal/tcdrain") ? -1 : real(fd);
+}
+
+extern "C" int sigaction(int signal, const struct sigaction* handling, struct sigaction* previous)
+{
+    static auto* const real =
+        next_definition<int(int, const struct sigaction*, struct sigaction*)>("sigaction");
+    return handling != nullptr && fails("posix/proc/sigaction/install")
+               ? -1
+               : real(signal, handling, previous);
 }
