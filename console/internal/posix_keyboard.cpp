@@ -115,24 +115,33 @@ public:
     EndingSignalsRestoreMode(const EndingSignalsRestoreMode&) = delete;
     EndingSignalsRestoreMode& operator=(const EndingSignalsRestoreMode&) = delete;
 
+    // Whether every signal that could end the process in the wait's mode is caught.
+    bool complete() const { return complete_; }
+
 private:
     // A number that the system keeps for itself, or whose handling cannot be changed (SIGKILL),
-    // is left as it is.
+    // is left as it is: for those sigaction says EINVAL.
     void catch_signal(int signal)
     {
         struct sigaction& previous = previous_[slot(signal)];
-        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+        if (::sigaction(signal, nullptr, &previous) != 0) {
+            complete_ = complete_ && errno == EINVAL;
+            return;
+        }
+        if (previous.sa_handler == SIG_IGN) {
             return;
         }
         struct sigaction handling = {};
         handling.sa_handler = restore_mode_and_end;
         sigfillset(&handling.sa_mask);
         caught_[slot(signal)] = ::sigaction(signal, &handling, nullptr) == 0;
+        complete_ = complete_ && (caught_[slot(signal)] || errno == EINVAL);
     }
     static std::size_t slot(int signal) { return static_cast<std::size_t>(signal); }
 
     std::array<bool, NSIG> caught_{};
     std::array<struct sigaction, NSIG> previous_{};
+    bool complete_ = true;
 };
 
 // Readable while a stop (SIGTSTP) or a continue (SIGCONT) waits to be taken, or -1.
@@ -411,6 +420,9 @@ int wait_for_key()
     // Destroyed in reverse order: the mode is restored before a stop is let through and the
     // handlers go.
     const EndingSignalsRestoreMode signals;
+    if (!signals.complete()) {
+        return 0; // a signal would end the process with the terminal left in the wait's mode
+    }
     const StopsAndContinuesWatched stops_and_continues_watched;
     const KeyMode mode;
     return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -246,6 +247,27 @@ TEST(KeyWait, TheKeypadCentreKeyDoesNotEndTheWait)
     expect_normal_end(terminal);
 }
 
+// Switches of the program over an idle stretch of the wait, with a margin for the odd one.
+void expect_no_timer(PseudoTerminal& terminal, const char* when)
+{
+    const long before = terminal.context_switches();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LE(terminal.context_switches() - before, 3) << when;
+}
+
+TEST(KeyWait, AnIdleWaitSleepsUntilAKeyComes)
+{
+    Terminal terminal;
+    ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
+    ASSERT_TRUE(terminal.input_read_within(limit));
+    expect_no_timer(terminal, "at the start of the wait");
+    terminal.type("\x1B[1;5E"); // passed over, and complete: no pause to wait for
+    ASSERT_TRUE(terminal.input_read_within(limit));
+    expect_no_timer(terminal, "after a key passed over");
+    terminal.type("x");
+    expect_normal_end(terminal);
+}
+
 TEST(KeyWait, SignalsDoNotHoldBackALoneEsc)
 {
     // The pause that tells a lone Esc from a sequence is measured from the Esc: a continue
@@ -348,11 +370,16 @@ TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
 {
     // The terminal is none of the three streams, so only the wait itself can restore its mode.
-    Terminal terminal;
-    terminal.start(through_shell("printf '2.5\\n4\\n' | exec \"$0\" \"$@\" >/dev/null 2>&1"));
-    ASSERT_TRUE(terminal.line_input_off_within(limit));
-    terminal.type("x");
-    expect_normal_end(terminal);
+    // Standard input is a pipe at its end, which the wait must not watch: it is always readable,
+    // and a lone Esc would never see its pause.
+    for (const std::string key : {"x", "\x1B"}) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        Terminal terminal;
+        terminal.start(through_shell("printf '2.5\\n4\\n' | exec \"$0\" \"$@\" >/dev/null 2>&1"));
+        ASSERT_TRUE(terminal.line_input_off_within(limit));
+        terminal.type(key);
+        expect_normal_end(terminal);
+    }
 }
 
 // `signal` sent to a program in its wait ends it by that signal, with the terminal's mode back.
@@ -416,18 +443,22 @@ TEST(KeyWait, AHangUpDuringTheWaitEndsTheProcessByItsSignal)
 
 TEST(KeyWait, AHangUpEndsTheWait)
 {
-    // As under nohup: the hang-up signal is ignored, so only the terminal's end of input is left.
-    Terminal terminal;
-    std::signal(SIGHUP, SIG_IGN);
-    terminal.start(test_support::program_command());
-    std::signal(SIGHUP, SIG_DFL);
-    ASSERT_TRUE(terminal.shows(radius_prompt, limit));
-    terminal.type("2.5 4\n");
-    ASSERT_TRUE(terminal.line_input_off_within(limit));
-    terminal.hang_up();
-    ASSERT_TRUE(terminal.ends_within(limit));
-    EXPECT_EQ(terminal.signal(), 0);
-    EXPECT_EQ(terminal.exit_status(), 0);
+    // As under nohup: the hang-up signal is ignored, so only the terminal's end of input is left,
+    // for the session's leader and for a job, which the hang-up does not continue.
+    for (const Session session : {Session::led, Session::foreground_job}) {
+        SCOPED_TRACE(session == Session::led ? "a session's leader" : "a job");
+        Terminal terminal;
+        std::signal(SIGHUP, SIG_IGN);
+        terminal.start(test_support::program_command(), session);
+        std::signal(SIGHUP, SIG_DFL);
+        ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+        terminal.type("2.5 4\n");
+        ASSERT_TRUE(terminal.line_input_off_within(limit));
+        terminal.hang_up();
+        ASSERT_TRUE(terminal.ends_within(limit));
+        EXPECT_EQ(terminal.signal(), 0);
+        EXPECT_EQ(terminal.exit_status(), 0);
+    }
 }
 
 // A stop during the wait and how the shell treats the terminal's mode meanwhile. Only a job is
@@ -485,6 +516,21 @@ TEST(KeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
     ASSERT_TRUE(terminal.continue_in_foreground(limit));
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     expect_key_ends_the_run_unechoed(terminal);
+}
+
+TEST(KeyWait, AJobThatIgnoresSigttinEndsItsWaitWhenContinuedInTheBackground)
+{
+    // There its read of the terminal fails (EIO) instead of stopping it: the wait ends, and the
+    // mode stays as the stop gave it back.
+    Terminal terminal;
+    std::signal(SIGTTIN, SIG_IGN);
+    reach_the_wait(terminal, Session::foreground_job);
+    std::signal(SIGTTIN, SIG_DFL);
+    ASSERT_FALSE(HasFatalFailure());
+    terminal.send_signal(SIGTSTP);
+    ASSERT_TRUE(terminal.stopped_within(limit));
+    terminal.send_signal(SIGCONT);
+    expect_normal_end(terminal);
 }
 
 // The mode a shell such as bash holds while it reads its next command: its own line editing, no
@@ -586,18 +632,46 @@ TEST(KeyWait, AContinueRightAfterAStopIsNotLost)
 }
 
 // SIGTSTP where it stops nothing: the wait goes on in its own mode.
+// How the program holds SIGTSTP from its start.
+enum class Held { not_at_all, ignored, blocked };
+
 struct NoStop
 {
     const char* name;
     Session session;
-    bool ignored; // by the program from its start
+    Held held;
 };
 
 const NoStop no_stops[] = {
     // The kernel does not stop a session's leader, whose process group is orphaned: the mode given
     // back for the stop must be taken again at once.
-    {"a session's leader", Session::led, false},
-    {"a job that ignores SIGTSTP", Session::foreground_job, true},
+    {"a session's leader", Session::led, Held::not_at_all},
+    {"a job that ignores SIGTSTP", Session::foreground_job, Held::ignored},
+    {"a job that blocks SIGTSTP", Session::foreground_job, Held::blocked},
+};
+
+// SIGTSTP held by this process, and so by the program it starts, while it lives.
+class TstpHeld
+{
+public:
+    explicit TstpHeld(Held held)
+    {
+        std::signal(SIGTSTP, held == Held::ignored ? SIG_IGN : SIG_DFL);
+        sigset_t tstp;
+        sigemptyset(&tstp);
+        sigaddset(&tstp, SIGTSTP);
+        ::sigprocmask(held == Held::blocked ? SIG_BLOCK : SIG_UNBLOCK, &tstp, &mask_);
+    }
+    ~TstpHeld()
+    {
+        std::signal(SIGTSTP, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+    TstpHeld(const TstpHeld&) = delete;
+    TstpHeld& operator=(const TstpHeld&) = delete;
+
+private:
+    sigset_t mask_{};
 };
 
 TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
@@ -605,9 +679,10 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
     for (const NoStop& no_stop : no_stops) {
         SCOPED_TRACE(no_stop.name);
         Terminal terminal;
-        std::signal(SIGTSTP, no_stop.ignored ? SIG_IGN : SIG_DFL);
-        reach_the_wait(terminal, no_stop.session);
-        std::signal(SIGTSTP, SIG_DFL); // for the tests after this one, whatever happened
+        {
+            const TstpHeld held(no_stop.held);
+            reach_the_wait(terminal, no_stop.session);
+        }
         ASSERT_FALSE(HasFatalFailure());
         terminal.send_signal(SIGTSTP);
         EXPECT_FALSE(terminal.stopped_within(still_waiting));
@@ -616,19 +691,99 @@ TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
     }
 }
 
+// A background job that its changes of the terminal's mode do not stop (SIGTTOU ignored).
+struct Unstopped
+{
+    const char* name;
+    bool reads_ignored; // SIGTTIN too
+    bool redirected;    // dimensions from a file, output to another
+    int status;
+};
+
+const Unstopped unstopped[] = {
+    // Its reads of the dimensions get EIO.
+    {"ignoring SIGTTIN and SIGTTOU", true, false, failed_input},
+    // Its wait must not read the terminal, which would stop it.
+    {"ignoring SIGTTOU only", false, true, 0},
+};
+
 TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
 {
-    // A background job that ignores SIGTTIN and SIGTTOU gets EIO for its reads of the dimensions,
-    // which its exit status tells, and its wait, which nothing stops until a fg, returns at once:
-    // the terminal is the shell's.
+    // Its wait, which nothing stops until a fg, returns at once: the terminal is the shell's. Its
+    // exit status tells whether its reads failed.
+    for (const Unstopped& job : unstopped) {
+        SCOPED_TRACE(job.name);
+        Terminal terminal;
+        std::signal(SIGTTIN, job.reads_ignored ? SIG_IGN : SIG_DFL);
+        std::signal(SIGTTOU, SIG_IGN);
+        terminal.start(job.redirected ? started_in_the_background()
+                                      : test_support::program_command(),
+                       Session::background_job);
+        std::signal(SIGTTIN, SIG_DFL);
+        std::signal(SIGTTOU, SIG_DFL);
+        if (!job.redirected) {
+            ASSERT_TRUE(terminal.shows(closing, limit));
+        }
+        expect_end(terminal, job.status);
+    }
+}
+
+TEST(KeyWait, ABackgroundJobNumberedBelowTheForegroundLeavesTheTerminalAlone)
+{
+    // A job started before the one in the foreground has the lower process group id, and ignores
+    // SIGTTOU: only the terminal's foreground group itself may take the terminal.
     Terminal terminal;
-    std::signal(SIGTTIN, SIG_IGN);
-    std::signal(SIGTTOU, SIG_IGN);
-    terminal.start(test_support::program_command(), Session::background_job);
-    std::signal(SIGTTIN, SIG_DFL);
-    std::signal(SIGTTOU, SIG_DFL);
-    ASSERT_TRUE(terminal.shows(closing, limit));
-    expect_end(terminal, failed_input);
+    terminal.start(through_shell("set -m; (trap '' TTOU; sleep 0.2; \"$0\" \"$@\" </dev/null "
+                                 ">/dev/null; echo \"ended $?\") & head -n 1 >/dev/null; wait"));
+    ASSERT_TRUE(terminal.shows("ended 0", limit));
+    expect_mode(terminal.mode(), terminal.before);
+    terminal.type("\n");
+    ASSERT_TRUE(terminal.ends_within(limit));
+}
+
+// A call of the wait's that fails, by a preload that makes it fail from the start, with an errno
+// that it may give.
+struct FailingCall
+{
+    const char* point; // libfiu's name of the call's failure point
+    int error;
+};
+
+const FailingCall failing_calls[] = {
+    // The open of /dev/tty: without a keyboard the standard streams, the terminal too, are not
+    // read instead.
+    {"posix/io/oc/open", ENXIO},
+    {"posix/terminal/tcdrain", EIO},
+    {"posix/terminal/tcgetattr", EIO},
+    {"posix/terminal/tcsetattr", EIO},
+    // No handler would give the mode back at a signal: the wait does not change it. Every call
+    // fails, or only those that install a handler.
+    {"posix/proc/sigaction", EFAULT},
+    {"posix/proc/sigaction/install", EFAULT},
+    {"posix/io/net/poll", ENOMEM},
+};
+
+TEST(KeyWait, AFailingCallEndsTheWaitWithTheTerminalAsItWas)
+{
+#ifndef FAULT_PRELOADS
+    GTEST_SKIP() << "this build has no fault injector: not a native build linked dynamically";
+#else
+    for (const FailingCall& call : failing_calls) {
+        SCOPED_TRACE(call.point);
+        std::vector<std::string> command = {"/usr/bin/env", "FIU_CTRL_FIFO=",
+                                            std::string("FIU_ENABLE=enable name=") + call.point +
+                                                ",failinfo=" + std::to_string(call.error),
+                                            std::string("LD_PRELOAD=") + FAULT_PRELOADS};
+        const auto& program = test_support::program_command();
+        command.insert(command.end(), program.begin(), program.end());
+        Terminal terminal;
+        terminal.start(command);
+        ASSERT_TRUE(terminal.shows(radius_prompt, limit));
+        terminal.type("2.5\n4\n");
+        ASSERT_TRUE(terminal.shows(closing, limit));
+        expect_normal_end(terminal);
+    }
+#endif
 }
 
 TEST(KeyWait, WithoutAControllingTerminalTheRunEndsAfterTheClosingText)

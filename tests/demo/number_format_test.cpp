@@ -163,6 +163,10 @@ constexpr FormatRow format_table[] = {
     {1234565.0f, "1.23456e+06"},
     {1234575.0f, "1.23458e+06"},
     {999999.5f, "1e+06"},
+    // A 5 after the sixth digit, then zeros, and the nonzero digits below it only in the limbs
+    // that the division by 10^9 drops: not a tie, so up (3.378965000011e-40, 4.453845000056e-40).
+    {f(0x0003ADEB), "3.37897e-40"},
+    {f(0x0004D98D), "4.45385e-40"},
     // The longest texts, in either notation.
     {-1.17549435e-38f, "-1.17549e-38"},
     {-0.000123456791f, "-0.000123457"},

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -19,6 +20,7 @@ struct ByteSource
     bool fails_at_end = false;                             // -1 instead of 0 once the bytes are out
     std::shared_ptr<int> calls = std::make_shared<int>(0); // shared by the copies TextInput makes
     std::size_t delivered = 0;
+    std::vector<std::size_t> first_pieces{}; // the most bytes of each first call, before `piece`
 
     long operator()(std::span<char> buffer)
     {
@@ -26,7 +28,10 @@ struct ByteSource
         if (delivered == bytes.size()) {
             return fails_at_end ? -1 : 0;
         }
-        const std::size_t count = std::min({piece, buffer.size(), bytes.size() - delivered});
+        const std::size_t most = static_cast<std::size_t>(*calls) <= first_pieces.size()
+                                     ? first_pieces[static_cast<std::size_t>(*calls) - 1]
+                                     : piece;
+        const std::size_t count = std::min({most, buffer.size(), bytes.size() - delivered});
         std::copy_n(bytes.data() + delivered, count, buffer.data());
         delivered += count;
         return static_cast<long>(count);

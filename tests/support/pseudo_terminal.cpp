@@ -171,6 +171,8 @@ void PseudoTerminal::start(const std::vector<std::string>& command, Session sess
         for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
             ::dup2(slave_, fd);
         }
+        // The stand-in shell execs nothing: held there, the master would outlive a hang-up.
+        ::close(master_);
         if (job) {
             lead_job(argv.data(), session == Session::foreground_job, tell[1]);
         }
@@ -277,6 +279,20 @@ bool PseudoTerminal::program_stopped() const
     const std::string line(std::istreambuf_iterator<char>(stat), {});
     const std::size_t name_end = line.rfind(')');
     return name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0;
+}
+
+long PseudoTerminal::context_switches() const
+{
+    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+    long switches = 0;
+    for (std::string line; std::getline(status, line);) {
+        for (const std::string key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+            if (line.starts_with(key)) {
+                switches += std::stol(line.substr(key.size()));
+            }
+        }
+    }
+    return switches;
 }
 
 bool PseudoTerminal::program_has_terminal() const

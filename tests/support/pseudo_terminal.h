@@ -60,6 +60,10 @@ public:
     // Whether the program is stopped now, whoever has the terminal.
     bool program_stopped() const;
 
+    // How often the program has stopped running so far, to sleep or for the scheduler: a program
+    // that waits without a timer adds none.
+    long context_switches() const;
+
     // Waits until the program is stopped (and a job's shell has the terminal); false when it is
     // not within `limit`.
     bool stopped_within(std::chrono::milliseconds limit);

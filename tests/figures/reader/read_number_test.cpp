@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,15 +40,20 @@ struct Reads
 };
 
 // The radius and then the height read from `bytes`, as the dimension input reads them.
-Reads read_two(const std::string& bytes, std::size_t piece = std::string::npos)
+Reads read_two(ByteSource source)
 {
-    TextInput in(ByteSource{bytes, piece});
+    TextInput in(std::move(source));
     Reads reads;
     reader::read_number(in, reads.r);
     reader::read_number(in, reads.h);
     reads.state = in.state();
     reads.left = in.peek();
     return reads;
+}
+
+Reads read_two(const std::string& bytes, std::size_t piece = std::string::npos)
+{
+    return read_two(ByteSource{bytes, piece});
 }
 
 // Equal to the bit, so that -0 differs from 0.
@@ -270,6 +277,41 @@ TEST(ReadNumber, TakesAtMostTheDigitLimitCountingLeadingZerosAndTheExponent)
             expect_same(r, c.r, "r");
             EXPECT_EQ(in.state(), c.r ? good : fail);
             EXPECT_EQ(in.peek(), c.left);
+        }
+    }
+}
+
+// A run that reaches the end of a read shorter than the one before, the buffer still holding
+// digits or blanks of the earlier read beyond it: the scan stops where the bytes read end. The
+// floats are the nearest, worked out exactly.
+TEST(ReadNumber, ARunEndsWithTheBytesOfItsReadNotWithThoseLeftFromAnEarlierOne)
+{
+    struct Case
+    {
+        std::string input;
+        float r;
+        std::optional<float> h;
+    };
+    const Case cases[] = {
+        {"15798759786054753976320", test_support::f(0x64561CF6), {}},
+        {"001675114321490909680124471809427059507200e-1", test_support::f(0x7EFC0B0E), {}},
+        {"3402823466385288598117041834845169254", test_support::f(0x7C23D70A), {}},
+        {"0.000000000000000000000000000000000000011754943", 0x1p-126F, {}},
+        {"5" + digits(24, ' '), 5.0F, {}},
+        {digits(30, ' ') + "2" + digits(14, '\n') + "3", 2.0F, 3.0F},
+    };
+    const std::vector<std::size_t> piece_sizes[] = {{7}, {16}, {24, 17, 5}};
+    for (const Case& c : cases) {
+        for (const std::vector<std::size_t>& pieces : piece_sizes) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.input) << " in pieces of "
+                                            << testing::PrintToString(pieces));
+            ByteSource source{c.input, pieces.back()};
+            source.first_pieces = pieces;
+            const Reads reads = read_two(source);
+            expect_same(reads.r, c.r, "r");
+            expect_same(reads.h, c.h, "h");
+            EXPECT_EQ(reads.state, c.h ? eof : eof | fail);
+            EXPECT_EQ(reads.left, end);
         }
     }
 }
