@@ -50,7 +50,8 @@ const virtualImya = ['figures/figures.h', '    const char* imya() const;\n\nprot
 const cast = 'static_cast<zilindr*>(u)';
 
 // Each edit: its replacements, [file, text, replacement] (each text found exactly once, or every
-// time with `all`), the lines that differ from the lesson's, and the object, if not the lesson's.
+// time with `all`), the lines that differ from the lesson's, the members that konus overrides
+// rather than hides, and the object, if not the lesson's.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
   { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {} },
@@ -63,10 +64,11 @@ const edits = [
   { name: 'a base pointer of its own', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr* z = u;'],
                                                  ['demo/run.cpp', `${cast}->`, 'z->', 'all']],
     lines: {} },
-  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem],
+  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'],
     lines: { [volume1]: { virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
   { name: 'virtual on obem and imya, with a virtual destructor', replace: [...polymorphic, virtualObem, virtualImya],
+    overrides: ['obem', 'imya'],
     lines: { [name1]: { virtual: true, dispatch: 'indirect' }, [volume1]: { virtual: true, dispatch: 'indirect' },
              [name2]: { printed: cone, ran: 'konus::imya', virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
@@ -209,6 +211,16 @@ edits.forEach((edit, index) => {
       says.forEach((sentence) => assert.ok(words[i].includes(sentence), `line ${i}: "${sentence}" in: ${words[i]}`));
       never.forEach((claim) => assert.ok(!words[i].includes(claim), `line ${i}: not "${claim}" in: ${words[i]}`));
     });
+    // konus's obem and imya: each overrides zilindr's where that one is virtual, or else hides it.
+    const overriding = edit.overrides ?? [];
+    for (const member of ['obem', 'imya']) {
+      const { virtual, overrides, hides } = facts.functions.find(({ name }) => name === `konus::${member}`);
+      const base = `zilindr::${member}`;
+      assert.deepEqual({ virtual, overrides, hides }, overriding.includes(member)
+        ? { virtual: true, overrides: base, hides: null } : { virtual: false, overrides: null, hides: base }, member);
+    }
+    assert.deepEqual(facts.classes.map(({ name, bases, polymorphic }) => [name, bases, polymorphic]),
+                     [['okr', [], false], ['zilindr', ['okr'], overriding.length > 0], ['konus', ['zilindr'], overriding.length > 0]]);
     assert.deepEqual(facts.objects.map(({ type, storage, name }) => ({ type, storage, name })),
                      [edit.object ?? { type: 'konus', storage: 'free store', name: 'u' }], 'the one object');
   });
