@@ -41,7 +41,7 @@ export function memoryView(builds) {
 export function compiledCall(call, facts) {
   const site = call.stack[1];
   const found = site && facts?.calls?.find((fact) =>
-    fact.file === site.file && fact.line === site.line && (site.column === undefined || fact.column === site.column));
+    fact.file === site.file && fact.line === site.line && fact.column === site.column);
   if (!found) {
     return '';
   }

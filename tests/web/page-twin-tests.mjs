@@ -39,6 +39,14 @@ async function twinShown(page, choice) {
   })) };
 }
 
+// A run of the dimensions `lines` to its end, and then the twin's section after the answer `choice`.
+async function runThenTwin(page, choice, ...lines) {
+  await typeLines(page, ...lines);
+  await page.keyboard.press('KeyQ');
+  await expectStatus(page, ended(0));
+  return twinShown(page, choice);
+}
+
 // The rows of the two runs of a session whose lines those of `lesson` are, the cone's group and
 // the cylinder's, the cylinder's name and volume lines replaced in the twin by the cone's.
 function expectedRows(lesson) {
@@ -98,10 +106,7 @@ export function pageTwinTests(open) {
   test('pointing at the second group\'s volume in the two runs says what each build bound the call to, and how its code calls it',
        async () => {
     const page = await open();
-    await typeLines(page, '2.5', '4');
-    await page.keyboard.press('KeyQ');
-    await expectStatus(page, ended(0));
-    await twinShown(page, 0);
+    await runThenTwin(page, 0, '2.5', '4');
     const row = await page.evaluate(() => 1 + [...document.querySelectorAll('#twin-lines tbody tr')]
       .findIndex((item) => item.cells[0].textContent.includes('78.5398')));
     await page.hover(`#twin-lines tbody tr:nth-child(${row})`);
@@ -120,19 +125,13 @@ export function pageTwinTests(open) {
   test('after Run again the question waits for that run, and the run with virtual reads its input',
        async () => {
     const page = await open();
-    await typeLines(page, '2.5', '4');
-    await page.keyboard.press('KeyQ');
-    await expectStatus(page, ended(0));
-    await twinShown(page, 1);
+    await runThenTwin(page, 1, '2.5', '4');
     await page.click('#again');
     await expectScreen(page, ['', 'Конус u', 'Введите радиус']);
     assert.deepEqual(await page.evaluate(() => [document.getElementById('twin-guess').disabled,
                                                document.getElementById('twin-result').hidden]), [true, true],
                      'nothing of the last run while the new one waits');
-    await typeLines(page, '1', '7');
-    await page.keyboard.press('KeyQ');
-    await expectStatus(page, ended(0));
-    const shown = await twinShown(page, 0);
+    const shown = await runThenTwin(page, 0, '1', '7');
     assert.deepEqual(shown.before.options, ['As without virtual: Цилиндр u / Объем 21.9911',
                                          'As the cone\'s own group: Конус u / Объем 7.33038']);
     assert.match(shown.verdict, /^Not so: with virtual the second group prints “Конус u \/ Объем 7.33038”/);
