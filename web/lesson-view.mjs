@@ -5,6 +5,7 @@
 import { showIdea } from './idea-view.mjs';
 import { explainLine, outputLines, screenLines, steps } from './lesson.mjs';
 import { lessonFacts } from './lesson-facts.mjs';
+import { addItem, moveWithKeys } from './roving-list.mjs';
 
 lessonFacts.then(showIdea);
 
@@ -103,30 +104,13 @@ function listLines(lines, facts) {
     }
     const item = document.createElement('li');
     item.textContent = line.text;
-    item.tabIndex = list.children.length === 0 ? 0 : -1;
     const explain = () => show(explainLine(line, facts));
     items[index] = item;
     explainers[index] = explain;
-    item.addEventListener('pointerenter', explain);
-    item.addEventListener('click', explain);
-    item.addEventListener('focus', () => {
-      for (const other of list.children) {
-        other.tabIndex = other === item ? 0 : -1;
-      }
-      explain();
-    });
-    list.append(item);
+    addItem(list, item, explain);
   }
 }
-list.addEventListener('keydown', (event) => {
-  const all = [...list.children];
-  const at = all.indexOf(document.activeElement);
-  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: all.length - 1 }[event.key];
-  if (at >= 0 && to !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey) {
-    all[Math.max(0, Math.min(all.length - 1, to))].focus();
-    event.preventDefault();
-  }
-});
+moveWithKeys(list);
 
 // The item of the output's line `index` marked as the current step's, and no other.
 function markItem(index) {

@@ -4,9 +4,11 @@
 // group will print; then both runs show line by line, the lines that differ marked, each line's
 // ties and words in both builds, the words that virtual adds to the header, the objects in memory
 // in both builds, and the compiler's message on override without virtual.
+import { lessonFacts } from './lesson-facts.mjs';
 import { explainLine, outputLines, screenLines } from './lesson.mjs';
 import { compiledCall, memoryView } from './memory-view.mjs';
 import { runModule } from './module.mjs';
+import { addItem, moveWithKeys } from './roving-list.mjs';
 import { traceHost } from './trace.mjs';
 
 const lesson_program = 'figures-demo-traced';
@@ -45,7 +47,8 @@ function twinFiles() {
     fetched(`${lesson_program}.layout.json`, 'json'),
     fetched(`${twin_program}.layout.json`, 'json'),
     fetched('figures-demo-override.txt', 'text'),
-    ...[lesson_program, twin_program].map((program) => fetched(`${program}.facts.json`, 'json').catch(() => null)),
+    lessonFacts.catch(() => null),
+    fetched(`${twin_program}.facts.json`, 'json').catch(() => null),
   ]).then(([module, table, changes, lessonLayout, twinLayout, message, lessonFacts, twinFacts]) =>
     ({ module, table, changes, lessonLayout, twinLayout, message, lessonFacts, twinFacts }));
   fetching.catch(() => (fetching = null)); // the next run asks again
@@ -105,31 +108,13 @@ function showLines(lesson, twin, builds) {
       }
       row.append(cell);
     }
-    row.tabIndex = rows.children.length === 0 ? 0 : -1;
-    const explain = () => {
+    addItem(rows, row, () => {
       words.textContent = lineWords(builds, i, explained);
       compiledCalls.textContent = lineWords(builds, i, compiled);
-    };
-    row.addEventListener('pointerenter', explain);
-    row.addEventListener('click', explain);
-    row.addEventListener('focus', () => {
-      for (const other of rows.children) {
-        other.tabIndex = other === row ? 0 : -1;
-      }
-      explain();
     });
-    rows.append(row);
   }
 }
-rows.addEventListener('keydown', (event) => {
-  const all = [...rows.children];
-  const at = all.indexOf(document.activeElement);
-  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: all.length - 1 }[event.key];
-  if (at >= 0 && to !== undefined && !event.altKey && !event.ctrlKey && !event.metaKey) {
-    all[Math.max(0, Math.min(all.length - 1, to))].focus();
-    event.preventDefault();
-  }
-});
+moveWithKeys(rows);
 
 // The header's changed lines, each numbered as in the lesson's header (an added line not), the
 // words added marked.
