@@ -22,7 +22,8 @@ void run()
     using figures::zilindr;
     console::TextOutput& out = console::standard_output();
 
-    // Value-initialised, so that a dimension whose read fails holds 0 rather than garbage. The
+    // The empty braces make r and h 0 (konus is an aggregate, whose base zilindr they
+    // value-initialise), so that a dimension whose read fails holds 0 rather than garbage. The
     // object lives until the process ends.
     konus* u = new konus{};
 

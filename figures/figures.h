@@ -4,13 +4,17 @@
 // standing on the same circle.
 //
 // Nothing here is virtual, on purpose. konus declares its own obem and imya under the same
-// names as zilindr's, and so hides them: which one runs is chosen when the program is compiled,
-// by the static type through which it is called. A konus reached through a zilindr pointer
-// therefore answers with the cylinder's name and the cylinder's volume. Without a table of
-// virtual functions an object holds its dimensions and nothing else.
+// names as zilindr's, and so hides them: through a konus pointer, u->obem() looks the name up in
+// konus, finds konus::obem there and looks no further. Through a zilindr pointer the lookup starts
+// in zilindr and finds zilindr::obem, and since obem is not virtual that is the function that
+// runs: it is chosen when the program is compiled, by the pointer's static type, whatever the
+// object is. A konus reached through a zilindr pointer therefore answers with the cylinder's name
+// and the cylinder's volume. Without a table of virtual functions an object holds its dimensions
+// and nothing else.
 //
 // The destructors are not virtual either, and that has a price: deleting a konus through a
-// zilindr pointer is undefined behaviour, since only the static type's destructor is known there.
+// zilindr pointer is undefined behaviour, even where nothing seems to go wrong, since only the
+// static type's destructor is known there.
 // So the run never deletes its cone through a base pointer (it never deletes it at all). A virtual
 // destructor would make that delete well defined, running konus's destructor first, but it would
 // also make the classes polymorphic: a table pointer in every object, which the lesson has none of.

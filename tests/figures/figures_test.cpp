@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -19,6 +20,10 @@ namespace {
 using figures::Extended;
 using figures::konus;
 using figures::zilindr;
+
+// The run's new konus{} is aggregate initialisation, which the README and run.cpp say: konus has
+// no data of its own, and its base is value-initialised from the empty braces.
+static_assert(std::is_aggregate_v<konus> && !std::is_aggregate_v<zilindr>);
 
 // A cone with the given dimensions; only a derived class may store them outside vvod.
 struct cone_of : konus
