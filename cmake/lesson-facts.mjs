@@ -74,14 +74,8 @@ function words(command) {
 // trees, one JSON object each.
 async function syntaxTrees({ directory, command, file }, namespace) {
   const [compiler, ...args] = words(command);
-  const kept = [];
-  for (let i = 0; i < args.length; ++i) {
-    if (['-o', '-MT', '-MF'].includes(args[i])) {
-      ++i;
-    } else if (!['-c', '-MD', file].includes(args[i])) {
-      kept.push(args[i]);
-    }
-  }
+  const output = args.indexOf('-o');
+  const kept = args.filter((arg, i) => i !== output && i !== output + 1 && arg !== '-c' && arg !== file);
   const { stdout } = await promisify(execFile)(compiler,
     [...kept, '-w', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang', `-ast-dump-filter=${namespace}`, file],
     { cwd: directory, maxBuffer: 1 << 30 });
