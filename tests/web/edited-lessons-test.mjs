@@ -89,6 +89,12 @@ const edits = [
     replace: [['demo/run.cpp', `    out << volume_label << number(${cast}->obem());`,
                `    const figures::Extended volume = ${cast}->obem();\n    out << volume_label << number(volume);`]],
     lines: {} },
+  { name: 'calls on the object itself',
+    replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;'],
+              ['demo/run.cpp', 'u->imya() << name_end', 'cone.imya() << name_end'],
+              ['demo/run.cpp', 'number(u->obem())', 'number(cone.obem())']],
+    lines: { [name1]: { through: 'object' }, [volume1]: { through: 'object' } },
+    object: { type: 'konus', storage: 'automatic', name: 'cone' } },
   { name: 'an automatic object', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
     lines: {}, object: { type: 'konus', storage: 'automatic', name: 'cone' } },
 ];
