@@ -51,10 +51,11 @@ const cast = 'static_cast<zilindr*>(u)';
 
 // Each edit: its replacements, [file, text, replacement] (each text found exactly once, or every
 // time with `all`), the lines that differ from the lesson's, the members that konus overrides
-// rather than hides, and the object, if not the lesson's.
+// rather than hides, the object, if not the lesson's, and the warning that the build shows and
+// builds on.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
-  { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {} },
+  { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {}, warns: 'old-style-cast' },
   { name: 'a reference', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr& z = *u;'],
                                    ['demo/run.cpp', `${cast}->`, 'z.', 'all']],
     lines: { [name2]: { through: 'reference' }, [volume2]: { through: 'reference' } } },
@@ -64,7 +65,7 @@ const edits = [
   { name: 'a base pointer of its own', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr* z = u;'],
                                                  ['demo/run.cpp', `${cast}->`, 'z->', 'all']],
     lines: {} },
-  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'],
+  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'], warns: 'non-virtual-dtor',
     lines: { [volume1]: { virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
   { name: 'virtual on obem and imya, with a virtual destructor', replace: [...polymorphic, virtualObem, virtualImya],
@@ -146,8 +147,9 @@ async function build(edit, index) {
     const folder = join(copy, 'build');
     const execute = promisify(execFile);
     await execute(cmake, ['--preset', 'web', '-B', folder, '-DBUILD_TESTING=OFF'], { cwd: copy });
-    await execute(cmake, ['--build', folder, '--target', 'figures-demo-traced-web', '--parallel', '2'], { cwd: copy });
-    return { copy, folder };
+    const { stdout } = await execute(cmake, ['--build', folder, '--target', 'figures-demo-traced-web', '--parallel', '2'],
+                                     { cwd: copy });
+    return { folder, log: stdout };
   } finally {
     --running;
     waiting.shift()?.();
@@ -194,7 +196,10 @@ const find = (bytes, part, from) => {
 
 edits.forEach((edit, index) => {
   test(`${edit.name}: the name and volume lines, the functions that ran, their calls' facts and the words`, async () => {
-    const { folder } = await builds[index];
+    const { folder, log } = await builds[index];
+    if (edit.warns) {
+      assert.ok(log.includes(`[-W${edit.warns}]`), `the build shows its warning -W${edit.warns}`);
+    }
     const { facts, calls, output, words } = await run(folder);
     const expected = lesson.map((line, i) => ({ ...line, ...edit.lines[i] }));
     assert.equal(calls.length, expected.length, 'one call of imya or obem for each line');
