@@ -73,6 +73,10 @@ const edits = [
     lines: { [name1]: { virtual: true, dispatch: 'indirect' }, [volume1]: { virtual: true, dispatch: 'indirect' },
              [name2]: { printed: cone, ran: 'konus::imya', virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
+  { name: 'virtual on obem, called qualified by the static type itself',
+    replace: [...polymorphic, virtualObem, ['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}->zilindr::obem())`]],
+    overrides: ['obem'],
+    lines: { [volume1]: { virtual: true, dispatch: 'indirect' }, [volume2]: { virtual: true, qualified: true } } },
   { name: 'a call split over two lines', replace: [['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}\n        ->obem())`]],
     lines: {} },
   { name: 'two calls on one line', replace: [['demo/run.cpp', 'number(u->ploshad());\n    out << volume_label', 'number(u->ploshad()) << volume_label']],
@@ -107,12 +111,13 @@ function sentences({ ran, static_type, function: found, through, qualified, virt
   const member = found.split('::')[1];
   const type = `${static_type}${written[through]}`;
   const object = static_type === 'konus' ? '.' : ', although the object is a konus.';
-  const says = qualified ? [`${member} is not virtual, and the call names ${found} itself, so it is bound to ${found} when the program is compiled${object}`]
+  const says = qualified ? [`${member} is ${virtual ? '' : 'not '}virtual, and the call names ${found} itself, so it is bound to ${found} when the program is compiled${object}`]
     : !virtual ? [`${member} is not virtual, so the call is bound when the program is compiled, by the static type ${type}, to ${found}${object}`]
     : [`${member} is virtual, so the object's dynamic type, konus, chooses ${ran} while the program runs.`,
        ...(dispatch === 'indirect' ? [`The compiled code finds ${ran} in the object's table of virtual functions.`] : [])];
-  const never = [virtual ? 'not virtual' : 'is virtual', 'demo*', 'demo has', 'auto*', 'auto has', `${member}() is`,
-                 ...(virtual ? ['bound when the program is compiled'] : ['while the program runs'])];
+  const dynamic = virtual && !qualified;
+  const never = [virtual ? 'not virtual' : `${member} is virtual`, 'demo*', 'demo has', 'auto*', 'auto has', `${member}() is`,
+                 dynamic ? 'bound when the program is compiled' : 'while the program runs'];
   return { says, never };
 }
 
