@@ -1,12 +1,13 @@
 // The lesson's facts as the compiler sees them, made at build time beside the line table:
 //
-//   node lesson-facts.mjs CLANG COMPILE_COMMANDS TARGET OBJDUMP DEBUG.wasm TABLE.json FACTS.json
+//   node lesson-facts.mjs COMPILE_COMMANDS TARGET OBJDUMP MODULE.wasm TABLE.json FACTS.json
 //                         SOURCE_DIR FILE...
 //
 // Each FILE (paths relative to SOURCE_DIR) that the compile commands of TARGET compile is read
-// again by CLANG with the same flags, as its JSON syntax tree; the tree gives the classes, their
-// member functions with the lines that each spans, every member call with the static type of its
-// object, and the objects and reads that the lesson's code makes. The object code (DEBUG.wasm,
+// again by their compiler with the same flags, as its JSON syntax tree; the tree gives the
+// classes, their member functions with the lines that each spans, every member call with the
+// static type of its object, and the objects and reads that the lesson's code makes; clang's
+// lexer tells a qualified call (u->zilindr::obem()), which the tree does not mark. The object code (MODULE.wasm,
 // disassembled by OBJDUMP, and its line table TABLE.json) tells each call's dispatch: a direct
 // call, bound when the program was compiled, or an indirect one through the table of virtual
 // functions. FACTS.json holds, with names as the source writes them, without the namespace, and
@@ -29,7 +30,7 @@
 // read_number.
 import { execFile, execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
-import { relative, resolve } from 'node:path';
+import { join, relative, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { chainAt } from '../web/trace.mjs';
 
@@ -74,19 +75,33 @@ function words(command) {
 // trees, one JSON object each.
 async function syntaxTrees({ directory, command, file }, namespace) {
   const [compiler, ...args] = words(command);
-  const kept = [];
-  for (let i = 0; i < args.length; ++i) {
-    if (['-o', '-MT', '-MF'].includes(args[i])) {
-      ++i;
-    } else if (!['-c', '-MD', file].includes(args[i])) {
-      kept.push(args[i]);
-    }
-  }
+  const output = args.indexOf('-o');
+  const kept = args.filter((arg, i) => i !== output && i !== output + 1 && arg !== '-c' && arg !== file);
   const { stdout } = await promisify(execFile)(compiler,
     [...kept, '-w', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang', `-ast-dump-filter=${namespace}`, file],
     { cwd: directory, maxBuffer: 1 << 30 });
   // Each tree is printed on its own, its closing brace alone on a line.
   return stdout.split('\n}\n').filter((text) => text.trim()).map((text) => JSON.parse(`${text}}`));
+}
+
+// The places in the lesson's files whose token follows a `::`, as clang's lexer reads each file
+// (a member named so is qualified): 'file:line:column' keys.
+async function afterScope(compiler) {
+  const afterColons = new Set();
+  await Promise.all(files.map(async (file) => {
+    const { stderr } = await promisify(execFile)(compiler,
+      ['-x', 'c++', '-fsyntax-only', '-Xclang', '-dump-raw-tokens', join(sourceDir, file)], { maxBuffer: 1 << 28 });
+    let previous = null;
+    for (const [, kind, line, column] of stderr.matchAll(/^(\w+) '[\s\S]*?'\t[^\n]*Loc=<[^>\n]*:(\d+):(\d+)>$/gm)) {
+      if (kind !== 'unknown' && kind !== 'comment') { // neither blanks nor comments
+        if (previous === 'coloncolon') {
+          afterColons.add(key({ file, line: Number(line), column: Number(column) }));
+        }
+        previous = kind;
+      }
+    }
+  }));
+  return afterColons;
 }
 
 // clang writes a location's file and line only where they change from the location it wrote
@@ -208,6 +223,7 @@ function collect(node, scope) {
 const output = ({ command }) => words(command)[words(command).indexOf('-o') + 1];
 const commands = JSON.parse(readFileSync(compileCommands)).filter((entry) =>
   output(entry).includes(`CMakeFiles/${target}.dir/`) && files.includes(relative(sourceDir, entry.file)));
+const qualifiedAt = await afterScope(words(commands[0].command)[0]);
 await Promise.all(commands.flatMap((entry) => namespaces.map(async (namespace) => {
   const records = new Map();
   for (const tree of await syntaxTrees(entry, namespace)) {
@@ -243,10 +259,6 @@ const overridden = (method) => (method.kind === 'CXXConstructorDecl' ? null
   : inBases(method.class, (base) => signature(base) === signature(method) && isVirtual(base)));
 const isVirtual = (method) => method.virtual || overridden(method) !== null;
 const memberName = (method) => `${short(method.class)}::${method.member}`;
-// The class where a member of `name` called `member` is found: its own, or the nearest base's.
-const lookup = (name, member) => (methods.some((method) => method.class === name && method.member === member)
-  ? name : inBases(name, (method) => method.member === member)?.class ?? null);
-
 const functions = methods.map((method) => {
   const overrides = overridden(method);
   const hidden = overrides || method.kind !== 'CXXMethodDecl' ? null
@@ -289,7 +301,7 @@ const calls = [...found.calls.values()].flatMap((found) => {
   return !method ? [] : { file: call.file, line: call.line, column: call.column, member: call.member,
            function: memberName(method), static_type: short(call.static_type), through: call.through,
            declared_in: short(call.declared_in), virtual: isVirtual(method),
-           qualified: lookup(call.static_type, call.member) !== call.declared_in,
+           qualified: qualifiedAt.has(key(call)),
            dispatch: dispatch.get(key(call)) ?? null, caller: call.caller && nameOf(call.caller) };
 });
 writeFileSync(factsFile, JSON.stringify({

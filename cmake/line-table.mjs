@@ -35,9 +35,10 @@ const codeStart = parseInt(/^ *\d+ CODE +[0-9a-f]+ ([0-9a-f]+)/m.exec(run(objdum
 const nameless = `${debugModule}.nameless.wasm`;
 run(objcopy, ['--remove-section=name', debugModule, nameless]);
 // Where the DWARF, as wasm-opt rewrote it, leaves an outermost frame without its function, the
-// function is the one whose code holds the address: the last that starts at or before it.
+// function is the one whose code holds the address: the last that starts at or before it. The
+// disassembly's first label is the code section's own.
 const starts = Array.from(run(objdump, ['-d', debugModule]).matchAll(/^([0-9a-f]+) <(.*)>:$/gm),
-                          ([, at, name]) => [parseInt(at, 16) - codeStart, name]);
+                          ([, at, name]) => [parseInt(at, 16) - codeStart, name]).slice(1);
 const functionAt = (address) => starts.findLast(([start]) => start <= address)?.[1] ?? '';
 
 // The line table's rows: each row's address, and where a sequence of rows ends.

@@ -51,10 +51,11 @@ const cast = 'static_cast<zilindr*>(u)';
 
 // Each edit: its replacements, [file, text, replacement] (each text found exactly once, or every
 // time with `all`), the lines that differ from the lesson's, the members that konus overrides
-// rather than hides, and the object, if not the lesson's.
+// rather than hides, the object, if not the lesson's, and the warning that the build shows and
+// builds on.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
-  { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {} },
+  { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {}, warns: 'old-style-cast' },
   { name: 'a reference', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr& z = *u;'],
                                    ['demo/run.cpp', `${cast}->`, 'z.', 'all']],
     lines: { [name2]: { through: 'reference' }, [volume2]: { through: 'reference' } } },
@@ -64,7 +65,7 @@ const edits = [
   { name: 'a base pointer of its own', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr* z = u;'],
                                                  ['demo/run.cpp', `${cast}->`, 'z->', 'all']],
     lines: {} },
-  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'],
+  { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'], warns: 'non-virtual-dtor',
     lines: { [volume1]: { virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
   { name: 'virtual on obem and imya, with a virtual destructor', replace: [...polymorphic, virtualObem, virtualImya],
@@ -72,6 +73,10 @@ const edits = [
     lines: { [name1]: { virtual: true, dispatch: 'indirect' }, [volume1]: { virtual: true, dispatch: 'indirect' },
              [name2]: { printed: cone, ran: 'konus::imya', virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
+  { name: 'virtual on obem, called qualified by the static type itself',
+    replace: [...polymorphic, virtualObem, ['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}->zilindr::obem())`]],
+    overrides: ['obem'],
+    lines: { [volume1]: { virtual: true, dispatch: 'indirect' }, [volume2]: { virtual: true, qualified: true } } },
   { name: 'a call split over two lines', replace: [['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}\n        ->obem())`]],
     lines: {} },
   { name: 'two calls on one line', replace: [['demo/run.cpp', 'number(u->ploshad());\n    out << volume_label', 'number(u->ploshad()) << volume_label']],
@@ -89,6 +94,12 @@ const edits = [
     replace: [['demo/run.cpp', `    out << volume_label << number(${cast}->obem());`,
                `    const figures::Extended volume = ${cast}->obem();\n    out << volume_label << number(volume);`]],
     lines: {} },
+  { name: 'calls on the object itself',
+    replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;'],
+              ['demo/run.cpp', 'u->imya() << name_end', 'cone.imya() << name_end'],
+              ['demo/run.cpp', 'number(u->obem())', 'number(cone.obem())']],
+    lines: { [name1]: { through: 'object' }, [volume1]: { through: 'object' } },
+    object: { type: 'konus', storage: 'automatic', name: 'cone' } },
   { name: 'an automatic object', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
     lines: {}, object: { type: 'konus', storage: 'automatic', name: 'cone' } },
 ];
@@ -100,12 +111,13 @@ function sentences({ ran, static_type, function: found, through, qualified, virt
   const member = found.split('::')[1];
   const type = `${static_type}${written[through]}`;
   const object = static_type === 'konus' ? '.' : ', although the object is a konus.';
-  const says = qualified ? [`${member} is not virtual, and the call names ${found} itself, so it is bound to ${found} when the program is compiled${object}`]
+  const says = qualified ? [`${member} is ${virtual ? '' : 'not '}virtual, and the call names ${found} itself, so it is bound to ${found} when the program is compiled${object}`]
     : !virtual ? [`${member} is not virtual, so the call is bound when the program is compiled, by the static type ${type}, to ${found}${object}`]
     : [`${member} is virtual, so the object's dynamic type, konus, chooses ${ran} while the program runs.`,
        ...(dispatch === 'indirect' ? [`The compiled code finds ${ran} in the object's table of virtual functions.`] : [])];
-  const never = [virtual ? 'not virtual' : 'is virtual', 'demo*', 'demo has', 'auto*', 'auto has', `${member}() is`,
-                 ...(virtual ? ['bound when the program is compiled'] : ['while the program runs'])];
+  const dynamic = virtual && !qualified;
+  const never = [virtual ? 'not virtual' : `${member} is virtual`, 'demo*', 'demo has', 'auto*', 'auto has', `${member}() is`,
+                 dynamic ? 'bound when the program is compiled' : 'while the program runs'];
   return { says, never };
 }
 
@@ -140,8 +152,9 @@ async function build(edit, index) {
     const folder = join(copy, 'build');
     const execute = promisify(execFile);
     await execute(cmake, ['--preset', 'web', '-B', folder, '-DBUILD_TESTING=OFF'], { cwd: copy });
-    await execute(cmake, ['--build', folder, '--target', 'figures-demo-traced-web', '--parallel', '2'], { cwd: copy });
-    return { copy, folder };
+    const { stdout } = await execute(cmake, ['--build', folder, '--target', 'figures-demo-traced-web', '--parallel', '2'],
+                                     { cwd: copy });
+    return { folder, log: stdout };
   } finally {
     --running;
     waiting.shift()?.();
@@ -188,7 +201,10 @@ const find = (bytes, part, from) => {
 
 edits.forEach((edit, index) => {
   test(`${edit.name}: the name and volume lines, the functions that ran, their calls' facts and the words`, async () => {
-    const { folder } = await builds[index];
+    const { folder, log } = await builds[index];
+    if (edit.warns) {
+      assert.ok(log.includes(`[-W${edit.warns}]`), `the build shows its warning -W${edit.warns}`);
+    }
     const { facts, calls, output, words } = await run(folder);
     const expected = lesson.map((line, i) => ({ ...line, ...edit.lines[i] }));
     assert.equal(calls.length, expected.length, 'one call of imya or obem for each line');
