@@ -26,8 +26,8 @@ bool write_output(std::span<const char> bytes);
 void write_error(std::span<const char> bytes);
 
 // Waits for one key press on the console with the console's line input, echo and interrupt keys
-// turned off, restores the console's mode and returns the key's code. Returns 0 at once when
-// there is no console, and as soon as reading the console fails.
-int wait_for_key();
+// turned off, and restores the console's mode. Returns at once when there is no console, and as
+// soon as reading the console fails.
+void wait_for_key();
 
 } // namespace console

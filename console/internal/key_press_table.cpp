@@ -58,8 +58,9 @@ bool in(unsigned key, unsigned first, unsigned last)
     return first <= key && key <= last;
 }
 
-// Function, cursor and editing keys and the keypad's operators: a code with every modifier.
-bool always_has_code(unsigned key)
+// Function, cursor and editing keys and the keypad's operators: they end the wait with every
+// modifier.
+bool always_ends_wait(unsigned key)
 {
     return in(key, vk_f1, vk_f12) || in(key, vk_page_up, vk_down) ||
            in(key, vk_insert, vk_delete) || in(key, vk_multiply, vk_add) ||
@@ -71,8 +72,8 @@ bool is_punctuation(unsigned key)
     return in(key, vk_oem_1, vk_oem_3) || in(key, vk_oem_4, vk_oem_7) || key == vk_oem_102;
 }
 
-// The main block's keys that have no code with Ctrl.
-bool lacks_ctrl_code(unsigned key)
+// The main block's keys that the wait skips with Ctrl.
+bool skipped_with_ctrl(unsigned key)
 {
     switch (key) {
     case vk_oem_plus:
@@ -88,37 +89,25 @@ bool lacks_ctrl_code(unsigned key)
     }
 }
 
-bool has_code(unsigned key, Modifier modifier)
+bool in_table(unsigned key, Modifier modifier)
 {
-    if (always_has_code(key) || in(key, vk_a, vk_z)) {
+    if (always_ends_wait(key) || in(key, vk_a, vk_z)) {
         return true;
     }
     if (in(key, vk_numpad0, vk_numpad9)) {
         return modifier != Modifier::alt;
     }
     if (in(key, vk_0, vk_9) || is_punctuation(key)) {
-        return modifier != Modifier::ctrl || !lacks_ctrl_code(key);
+        return modifier != Modifier::ctrl || !skipped_with_ctrl(key);
     }
     return false;
 }
 } // namespace
 
-int key_code(unsigned virtual_key, unsigned long control_key_state)
+bool key_press_ends_wait(unsigned char character, unsigned virtual_key,
+                         unsigned long control_key_state)
 {
-    // Above every character, distinct for each key and modifier: every key in the table is below
-    // 256.
-    constexpr unsigned codes_per_modifier = 256;
-    const Modifier modifier = modifier_of(control_key_state);
-    if (!has_code(virtual_key, modifier)) {
-        return 0;
-    }
-    return static_cast<int>(codes_per_modifier * (static_cast<unsigned>(modifier) + 1) +
-                            virtual_key);
-}
-
-int key_press_code(unsigned char character, unsigned virtual_key, unsigned long control_key_state)
-{
-    return character != 0 ? character : key_code(virtual_key, control_key_state);
+    return character != 0 || in_table(virtual_key, modifier_of(control_key_state));
 }
 
 } // namespace console

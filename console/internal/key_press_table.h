@@ -6,13 +6,11 @@
 
 namespace console {
 
-// The code of a key without a character pressed in the given control-key state (Alt, Ctrl and
-// Shift as the console reports them), or 0 when the table has none and the wait skips the key.
-// Of the modifiers held, the first of Alt, Ctrl and Shift decides.
-int key_code(unsigned virtual_key, unsigned long control_key_state);
-
-// The code of a key press that ends the wait, or 0 for one that the wait skips: its character
-// (in the console's input code page, 0 for a key without one) or else the table's code.
-int key_press_code(unsigned char character, unsigned virtual_key, unsigned long control_key_state);
+// Whether a key press ends the wait, or the wait skips it: one with a character (in the console's
+// input code page, 0 for a key without one) ends it; one without, when the table holds its key in
+// the given control-key state (Alt, Ctrl and Shift as the console reports them). Of the modifiers
+// held, the first of Alt, Ctrl and Shift decides.
+bool key_press_ends_wait(unsigned char character, unsigned virtual_key,
+                         unsigned long control_key_state);
 
 } // namespace console

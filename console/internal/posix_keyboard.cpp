@@ -371,15 +371,16 @@ TerminalEncoding encoding_of(const termios& mode)
 #endif
 }
 
-// Reads bytes until they make a key that ends the wait, skipping keys that do not. The pause
-// that ends a key cut short is measured from its last byte on the monotonic clock.
-int read_keys(TerminalEncoding encoding)
+// Reads bytes until they make a key that ends the wait, skipping keys that do not, or until
+// reading fails. The pause that ends a key cut short is measured from its last byte on the
+// monotonic clock.
+void read_keys(TerminalEncoding encoding)
 {
     KeyReader reader(encoding);
     steady_clock::time_point pause_ends = for_ever; // but while a key is incomplete
     for (;;) {
         unsigned char byte = 0;
-        KeyReading reading{};
+        KeyReading reading = KeyReading::incomplete;
         switch (next_byte(byte, pause_ends)) {
         case Next::byte:
             reading = reader.take(byte);
@@ -388,13 +389,13 @@ int read_keys(TerminalEncoding encoding)
             reading = reader.pause();
             break;
         case Next::failed:
-            return 0;
+            return;
         }
-        if (reading.kind == KeyReading::key) {
-            return reading.code;
+        if (reading == KeyReading::key) {
+            return;
         }
         pause_ends =
-            reading.kind == KeyReading::incomplete ? steady_clock::now() + escape_pause : for_ever;
+            reading == KeyReading::incomplete ? steady_clock::now() + escape_pause : for_ever;
     }
 }
 } // namespace
@@ -412,20 +413,22 @@ void open_keyboard()
     ::close(terminal);
 }
 
-int wait_for_key()
+void wait_for_key()
 {
     if (keyboard < 0) {
-        return 0;
+        return;
     }
     // Destroyed in reverse order: the mode is restored before a stop is let through and the
     // handlers go.
     const EndingSignalsRestoreMode signals;
     if (!signals.complete()) {
-        return 0; // a signal would end the process with the terminal left in the wait's mode
+        return; // a signal would end the process with the terminal left in the wait's mode
     }
     const StopsAndContinuesWatched stops_and_continues_watched;
     const KeyMode mode;
-    return mode.is_set() ? read_keys(encoding_of(saved_mode)) : 0;
+    if (mode.is_set()) {
+        read_keys(encoding_of(saved_mode));
+    }
 }
 
 } // namespace console

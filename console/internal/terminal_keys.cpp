@@ -5,9 +5,9 @@ namespace console {
 namespace {
 constexpr unsigned char escape = 0x1B;
 
-constexpr KeyReading incomplete{KeyReading::incomplete, 0};
-constexpr KeyReading function_key{KeyReading::key, no_character};
-constexpr KeyReading centre_key{KeyReading::skipped, 0};
+constexpr KeyReading incomplete = KeyReading::incomplete;
+constexpr KeyReading one_key = KeyReading::key;
+constexpr KeyReading centre_key = KeyReading::skipped;
 
 // Two of the three kinds of byte in a control sequence (ECMA-48, 5.4); the third, the final
 // byte, ends it, as does any other byte.
@@ -42,7 +42,6 @@ KeyReading KeyReader::take(unsigned char byte)
 {
     switch (part_) {
     case Part::none:
-        first_ = byte;
         if (byte == escape) {
             part_ = Part::escape;
             alt_ = false;
@@ -63,7 +62,7 @@ KeyReading KeyReader::take(unsigned char byte)
     case Part::linux_function:
         break;
     }
-    return end(function_key); // the Linux console's F1 to F5 end with their letter, whatever it is
+    return end(one_key); // the Linux console's F1 to F5 end with their letter, whatever it is
 }
 
 KeyReading KeyReader::pause()
@@ -71,7 +70,7 @@ KeyReading KeyReader::pause()
     if (part_ == Part::none) {
         return incomplete;
     }
-    return end({KeyReading::key, first_});
+    return end(one_key);
 }
 
 KeyReading KeyReader::end(KeyReading reading)
@@ -80,13 +79,12 @@ KeyReading KeyReader::end(KeyReading reading)
     return reading;
 }
 
-// One character, whose code is its first byte; in UTF-8 perhaps the first of several.
+// One character; in UTF-8 perhaps the first byte of several.
 KeyReading KeyReader::begin_character(unsigned char byte)
 {
-    lead_ = byte;
     continuations_left_ = encoding_ == TerminalEncoding::utf8 ? continuation_count(byte) : 0;
     if (continuations_left_ == 0) {
-        return end({KeyReading::key, byte});
+        return end(one_key);
     }
     part_ = Part::character;
     return incomplete;
@@ -99,7 +97,7 @@ KeyReading KeyReader::in_character(unsigned char byte)
     if ((byte & 0xC0) == 0x80 && --continuations_left_ > 0) {
         return incomplete;
     }
-    return end({KeyReading::key, lead_});
+    return end(one_key);
 }
 
 KeyReading KeyReader::in_escape(unsigned char byte)
@@ -117,12 +115,12 @@ KeyReading KeyReader::in_escape(unsigned char byte)
         // Alt with Esc, or with a key that sends a sequence; a third Esc belongs to no key and
         // ends this one with itself.
         if (alt_) {
-            return end({KeyReading::key, escape});
+            return end(one_key);
         }
         alt_ = true;
         return incomplete;
     }
-    // Alt held with a key: the key itself after an Esc, a character keeping its code.
+    // Alt held with a key: the key itself after an Esc.
     return begin_character(byte);
 }
 
@@ -163,14 +161,14 @@ KeyReading KeyReader::in_control_sequence(unsigned char byte)
     // on the Linux console "ESC [ G". No other key sends these.
     const bool centre = (centre_ == Centre::no_parameters && (byte == 'E' || byte == 'G')) ||
                         (centre_ == Centre::modifier && byte == 'E');
-    return end(centre ? centre_key : function_key);
+    return end(centre ? centre_key : one_key);
 }
 
 // After an intermediate byte only more of them may come before the final byte, and no centre key
 // has one.
 KeyReading KeyReader::in_intermediates(unsigned char byte)
 {
-    return is_intermediate(byte) ? incomplete : end(function_key);
+    return is_intermediate(byte) ? incomplete : end(one_key);
 }
 
 // "ESC O" and one final byte. Older xterms put a modifier's parameter before it ("ESC O 5 P" for
@@ -183,7 +181,7 @@ KeyReading KeyReader::in_ss3(unsigned char byte)
         return incomplete;
     }
     // "ESC O E": the centre key with an application keypad.
-    return end(part_ == Part::ss3 && byte == 'E' ? centre_key : function_key);
+    return end(part_ == Part::ss3 && byte == 'E' ? centre_key : one_key);
 }
 
 } // namespace console

@@ -7,10 +7,6 @@
 
 namespace console {
 
-// The code of a key that yields no character (function, cursor and editing keys): above every
-// byte value, so that it is never taken for a character.
-inline constexpr int no_character = 256;
-
 // A terminal sends the bytes of one escape sequence together; a gap this long after a byte of one
 // means that the sequence has ended there, after an Esc that Esc was pressed alone.
 inline constexpr int escape_pause_milliseconds = 100;
@@ -19,11 +15,11 @@ inline constexpr int escape_pause_milliseconds = 100;
 // UTF-8.
 enum class TerminalEncoding { single_byte, utf8 };
 
-struct KeyReading
-{
-    enum Kind { incomplete, key, skipped };
-    Kind kind;
-    int code; // the key's code when kind is key, else 0
+// What a byte, or a pause, made of the key being read.
+enum class KeyReading {
+    incomplete, // more bytes to come
+    key,        // a key that ends the wait
+    skipped,    // a key that the wait passes over
 };
 
 // Follows the bytes of one key after another as they arrive, by the grammar of their kind, so
@@ -38,8 +34,7 @@ public:
     KeyReading take(unsigned char byte);
 
     // Nothing more arrived within the pause a terminal never leaves inside a sequence: what has
-    // come of the key is then one key (a lone Esc, most often), with the code of its first byte.
-    // Incomplete when no key has begun.
+    // come of the key is then one key (a lone Esc, most often). Incomplete when no key has begun.
     KeyReading pause();
 
 private:
@@ -67,10 +62,8 @@ private:
 
     TerminalEncoding encoding_;
     Part part_ = Part::none;
-    unsigned char first_ = 0; // the key's first byte
-    bool alt_ = false;        // a second Esc read: Alt with Esc, or with an escape sequence
+    bool alt_ = false; // a second Esc read: Alt with Esc, or with an escape sequence
     Centre centre_ = Centre::no_parameters; // in a control sequence's parameters
-    unsigned char lead_ = 0;                // a character's first byte, its code
     int continuations_left_ = 0;            // bytes a UTF-8 character still needs
 };
 

@@ -26,22 +26,21 @@ private:
     web::Keyboard kind_;
 };
 
-int read_key_presses()
+void read_key_presses()
 {
     for (;;) {
         web::KeyPress key{};
         web::host_next_key_press(&key);
-        if (const int code = key_press_code(static_cast<unsigned char>(key.character),
-                                            key.virtual_key, key.control_key_state);
-            code != 0) {
-            return code;
+        if (key_press_ends_wait(static_cast<unsigned char>(key.character), key.virtual_key,
+                                key.control_key_state)) {
+            return;
         }
     }
 }
 
-// Reads bytes until they make a key that ends the wait, skipping keys that do not; the pause that
-// ends a key cut short is measured from its last byte.
-int read_terminal_keys(TerminalEncoding encoding)
+// Reads bytes until they make a key that ends the wait, skipping keys that do not, or until
+// reading fails; the pause that ends a key cut short is measured from its last byte.
+void read_terminal_keys(TerminalEncoding encoding)
 {
     KeyReader reader(encoding);
     int pause = for_ever; // but while a key is incomplete
@@ -49,31 +48,33 @@ int read_terminal_keys(TerminalEncoding encoding)
         unsigned char byte = 0;
         const int count = web::host_read_terminal(&byte, pause);
         if (count < 0) {
-            return 0;
+            return;
         }
         const KeyReading reading = count == 0 ? reader.pause() : reader.take(byte);
-        if (reading.kind == KeyReading::key) {
-            return reading.code;
+        if (reading == KeyReading::key) {
+            return;
         }
-        pause = reading.kind == KeyReading::incomplete ? escape_pause_milliseconds : for_ever;
+        pause = reading == KeyReading::incomplete ? escape_pause_milliseconds : for_ever;
     }
 }
 } // namespace
 
-int wait_for_key()
+void wait_for_key()
 {
     const OpenKeyboard keyboard;
     switch (keyboard.kind()) {
     case web::key_presses:
-        return read_key_presses();
+        read_key_presses();
+        break;
     case web::single_byte_terminal:
-        return read_terminal_keys(TerminalEncoding::single_byte);
+        read_terminal_keys(TerminalEncoding::single_byte);
+        break;
     case web::utf8_terminal:
-        return read_terminal_keys(TerminalEncoding::utf8);
+        read_terminal_keys(TerminalEncoding::utf8);
+        break;
     case web::no_keyboard:
         break;
     }
-    return 0;
 }
 
 } // namespace console

@@ -48,26 +48,25 @@ private:
     bool set_ = false;
 };
 
-// The code of a key press that ends the wait, or 0 for one that the wait skips.
-int code_of(const KEY_EVENT_RECORD& key)
+bool ends_wait(const KEY_EVENT_RECORD& key)
 {
-    return key_press_code(static_cast<unsigned char>(key.uChar.AsciiChar), key.wVirtualKeyCode,
-                          key.dwControlKeyState);
+    return key_press_ends_wait(static_cast<unsigned char>(key.uChar.AsciiChar), key.wVirtualKeyCode,
+                               key.dwControlKeyState);
 }
 
-int read_keys()
+// Returns when a key press ends the wait, or as soon as reading the console fails.
+void read_keys()
 {
     for (;;) {
         INPUT_RECORD record{};
         DWORD count = 0;
         if (!ReadConsoleInputA(keyboard, &record, 1, &count) || count != 1) {
-            return 0;
+            return;
         }
         // Key releases and mouse, focus, menu and window-size events are skipped.
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-            if (const int code = code_of(record.Event.KeyEvent); code != 0) {
-                return code;
-            }
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            ends_wait(record.Event.KeyEvent)) {
+            return;
         }
     }
 }
@@ -79,13 +78,15 @@ void open_keyboard()
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-int wait_for_key()
+void wait_for_key()
 {
     if (keyboard == INVALID_HANDLE_VALUE) {
-        return 0;
+        return;
     }
     const KeyMode mode;
-    return mode.is_set() ? read_keys() : 0;
+    if (mode.is_set()) {
+        read_keys();
+    }
 }
 
 } // namespace console

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <set>
 
 namespace {
 
-using console::key_code;
-using console::key_press_code;
+using console::key_press_ends_wait;
+
+// A key press without a character.
+bool ends_wait(unsigned virtual_key, unsigned long state)
+{
+    return key_press_ends_wait(0, virtual_key, state);
+}
 
 // dwControlKeyState bits.
 constexpr unsigned long right_alt = 0x0001;
@@ -34,7 +38,7 @@ struct Row
 {
     const char* key;
     std::initializer_list<unsigned> virtual_keys;
-    bool none, with_shift, with_ctrl, with_alt; // whether the key has a code then
+    bool none, with_shift, with_ctrl, with_alt; // whether the key ends the wait then
 };
 
 const Row rows[] = {
@@ -60,13 +64,13 @@ const Row rows[] = {
     {"F13, Pause, Menu, keypad separator", {0x7C, 0x13, 0x5D, 0x6C}, false, false, false, false},
 };
 
-TEST(KeyTable, KeysWithACodeForEachModifier)
+TEST(KeyTable, KeysThatEndTheWaitWithEachModifier)
 {
     for (const Row& row : rows) {
         for (const unsigned virtual_key : row.virtual_keys) {
             const auto check = [&](std::initializer_list<unsigned long> states, bool expected) {
                 for (const unsigned long state : states) {
-                    EXPECT_EQ(key_code(virtual_key, state) != 0, expected)
+                    EXPECT_EQ(ends_wait(virtual_key, state), expected)
                         << row.key << ": key " << virtual_key << ", state " << state;
                 }
             };
@@ -80,45 +84,41 @@ TEST(KeyTable, KeysWithACodeForEachModifier)
 
 TEST(KeyTable, AltGoesBeforeCtrlAndCtrlBeforeShift)
 {
-    constexpr unsigned keypad_0 = 0x60; // no code with Alt only
-    constexpr unsigned digit_1 = '1';   // no code with Ctrl only
-    EXPECT_EQ(key_code(keypad_0, left_alt | left_ctrl), 0);
-    EXPECT_EQ(key_code(keypad_0, right_alt | shift), 0);
-    EXPECT_NE(key_code(keypad_0, left_ctrl | shift), 0);
-    EXPECT_EQ(key_code(digit_1, left_ctrl | shift), 0);
-    EXPECT_NE(key_code(digit_1, right_alt | left_ctrl), 0); // AltGr counts as Alt
-    EXPECT_EQ(key_code(digit_1, right_alt | left_ctrl), key_code(digit_1, left_alt));
+    constexpr unsigned keypad_0 = 0x60; // skipped with Alt only
+    constexpr unsigned digit_1 = '1';   // skipped with Ctrl only
+    EXPECT_FALSE(ends_wait(keypad_0, left_alt | left_ctrl));
+    EXPECT_FALSE(ends_wait(keypad_0, right_alt | shift));
+    EXPECT_TRUE(ends_wait(keypad_0, left_ctrl | shift));
+    EXPECT_FALSE(ends_wait(digit_1, left_ctrl | shift));
+    EXPECT_TRUE(ends_wait(digit_1, right_alt | left_ctrl)); // AltGr counts as Alt
 }
 
-TEST(KeyTable, CodesAreAboveEveryCharacterAndDistinctPerKeyAndModifier)
+TEST(KeyTable, NoOtherKeyWithoutACharacterEndsTheWait)
 {
-    std::set<int> codes;
-    int keys_with_codes = 0;
+    int ending = 0;
     for (unsigned virtual_key = 0; virtual_key < 256; ++virtual_key) {
         for (const unsigned long state : {0ul, shift, left_ctrl, left_alt}) {
-            if (const int code = key_code(virtual_key, state); code != 0) {
-                EXPECT_GT(code, 255) << virtual_key;
-                codes.insert(code);
-                ++keys_with_codes;
-            }
+            ending += ends_wait(virtual_key, state) ? 1 : 0;
         }
     }
-    EXPECT_EQ(codes.size(), static_cast<std::size_t>(keys_with_codes));
     // Function, cursor and editing keys, keypad digits and operators, letters, digits, and the
-    // twelve punctuation keys: no other key has a code.
-    EXPECT_EQ(keys_with_codes,
-              12 * 4 + 10 * 4 + 10 * 3 + 5 * 4 + 26 * 4 + (10 * 4 - 8) + (12 * 4 - 7));
+    // twelve punctuation keys, with the modifiers each ends the wait with.
+    EXPECT_EQ(ending, 12 * 4 + 10 * 4 + 10 * 3 + 5 * 4 + 26 * 4 + (10 * 4 - 8) + (12 * 4 - 7));
 }
 
-TEST(KeyTable, AKeyPressWithACharacterEndsTheWaitWithIt)
+TEST(KeyTable, AKeyPressWithACharacterEndsTheWait)
 {
     constexpr unsigned shift_key = 0x10;
     constexpr unsigned f1 = 0x70;
-    // Ctrl+C and the Cyrillic letter A (0x80 in code page 866) are characters like any other.
-    EXPECT_EQ(key_press_code(3, 'C', left_ctrl), 3);
-    EXPECT_EQ(key_press_code(0x80, 'F', shift), 0x80);
-    EXPECT_EQ(key_press_code(0, f1, 0), key_code(f1, 0));
-    EXPECT_EQ(key_press_code(0, shift_key, shift), 0);
+    // Ctrl+C and the Cyrillic letter A (0x80 in code page 866) are characters like any other,
+    // and so is one whose record names no key the table holds (pasted text, typed with Alt and
+    // the keypad).
+    EXPECT_TRUE(key_press_ends_wait(3, 'C', left_ctrl));
+    EXPECT_TRUE(key_press_ends_wait(0x80, 'F', shift));
+    EXPECT_TRUE(key_press_ends_wait(0xE4, 0, 0));
+    EXPECT_TRUE(key_press_ends_wait(0xE4, shift_key, left_alt));
+    EXPECT_TRUE(key_press_ends_wait(0, f1, 0));
+    EXPECT_FALSE(key_press_ends_wait(0, shift_key, shift));
 }
 
 } // namespace
