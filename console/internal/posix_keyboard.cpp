@@ -67,17 +67,13 @@ extern "C" void restore_mode_and_end(int signal)
 }
 
 // Whether the default action of `signal` ends the process: that of every signal but those that
-// the system ignores (SIGCHLD, SIGURG, SIGWINCH and BSD's SIGINFO), stops or continues the
-// process with.
+// the system ignores (SIGCHLD, SIGURG and SIGWINCH), stops or continues the process with.
 bool ends_by_default(int signal)
 {
     switch (signal) {
     case SIGCHLD:
     case SIGURG:
     case SIGWINCH:
-#ifdef SIGINFO
-    case SIGINFO:
-#endif
     case SIGSTOP:
     case SIGTSTP:
     case SIGTTIN:
@@ -359,16 +355,10 @@ Next next_byte(unsigned char& byte, steady_clock::time_point deadline)
     }
 }
 
-// How the terminal encodes what it sends, as its mode says. Where the system has no flag for it,
-// each byte is a key: a UTF-8 character then leaves bytes behind, but no key is held back.
+// How the terminal encodes what it sends, as its mode says.
 TerminalEncoding encoding_of(const termios& mode)
 {
-#ifdef IUTF8
     return (mode.c_iflag & IUTF8) != 0 ? TerminalEncoding::utf8 : TerminalEncoding::single_byte;
-#else
-    static_cast<void>(mode);
-    return TerminalEncoding::single_byte;
-#endif
 }
 
 // Reads bytes until they make a key that ends the wait, skipping keys that do not, or until
