@@ -18,7 +18,7 @@ using test_support::failed_input;
 using test_support::lost_output;
 using test_support::run_output;
 
-TEST(Run, TheRedirectedRunIsExactly236Bytes)
+TEST(Run, ARedirectedRunWritesTheTextsWithItsResultsAndNothingElse)
 {
     const auto outcome = run_program("2.5\n4\n");
     EXPECT_EQ(outcome.output, run_output("19.635", "26.1799", "78.5398"));

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -186,42 +187,60 @@ TEST(Figures, LargeAndInfiniteDimensions)
     EXPECT_TRUE(is_nan(cone_of(1, -nan).obem()));
 }
 
-// The results of finite nonzero dimensions, to every bit of the extended format and as floats,
-// against exact integer arithmetic.
-void expect_as_exact(float r, float h)
+// A result as a reference gives it: the fields of the extended format, and rounded to a float.
+struct Reference
+{
+    Extended fields;
+    std::uint32_t float_bits;
+};
+
+struct References
+{
+    Reference area, cylinder, cone;
+};
+
+void expect_results(float r, float h, const References& references)
 {
     const cone_of u(r, h);
+    const std::tuple<const char*, Extended, Reference> results[] = {
+        {"area", u.ploshad(), references.area},
+        {"cylinder", u.zilindr::obem(), references.cylinder},
+        {"cone", u.obem(), references.cone},
+    };
+    for (const auto& [name, computed, reference] : results) {
+        EXPECT_EQ(computed, reference.fields) << name;
+        EXPECT_EQ(bits_of(computed), reference.float_bits) << name;
+    }
+}
+
+// Finite nonzero dimensions, by exact integer arithmetic.
+References exact(float r, float h)
+{
+    const auto as_reference = [](const reference::Value& x) {
+        return Reference{reference::fields(x), reference::float_bits(x)};
+    };
     const reference::Results exact = reference::figures_of(r, h);
-    EXPECT_EQ(u.ploshad(), reference::fields(exact.area));
-    EXPECT_EQ(u.zilindr::obem(), reference::fields(exact.cylinder));
-    EXPECT_EQ(u.obem(), reference::fields(exact.cone));
-    EXPECT_EQ(bits_of(u.ploshad()), reference::float_bits(exact.area));
-    EXPECT_EQ(bits_of(u.zilindr::obem()), reference::float_bits(exact.cylinder));
-    EXPECT_EQ(bits_of(u.obem()), reference::float_bits(exact.cone));
+    return {as_reference(exact.area), as_reference(exact.cylinder), as_reference(exact.cone)};
 }
 
 #ifdef FIGURES_TEST_X87
-// Any dimensions, against the x87's long double.
-void expect_as_x87(float r, float h)
+// Any dimensions, by the x87's long double, which also rounds them to floats.
+References x87_hardware(float r, float h)
 {
-    const cone_of u(r, h);
     const x87::Precision64 precision;
+    const auto as_reference = [](const Extended& x) { return Reference{x, x87::float_bits(x)}; };
     const x87::Results hardware = x87::figures_of(r, h);
-    EXPECT_EQ(u.ploshad(), hardware.area);
-    EXPECT_EQ(u.zilindr::obem(), hardware.cylinder);
-    EXPECT_EQ(u.obem(), hardware.cone);
-    EXPECT_EQ(bits_of(u.ploshad()), x87::float_bits(hardware.area));
-    EXPECT_EQ(bits_of(u.zilindr::obem()), x87::float_bits(hardware.cylinder));
-    EXPECT_EQ(bits_of(u.obem()), x87::float_bits(hardware.cone));
+    return {as_reference(hardware.area), as_reference(hardware.cylinder),
+            as_reference(hardware.cone)};
 }
 #endif
 
 void expect_as_references(float r, float h)
 {
     SCOPED_TRACE(testing::Message() << "r " << std::hexfloat << r << ", h " << h);
-    expect_as_exact(r, h);
+    expect_results(r, h, exact(r, h));
 #ifdef FIGURES_TEST_X87
-    expect_as_x87(r, h);
+    expect_results(r, h, x87_hardware(r, h));
 #endif
 }
 
@@ -282,10 +301,10 @@ TEST(Figures, RandomDimensionsAsTheReferences)
         const float h = f(static_cast<std::uint32_t>(random()));
         SCOPED_TRACE(testing::Message() << "r " << std::hexfloat << r << ", h " << h);
 #ifdef FIGURES_TEST_X87
-        expect_as_x87(r, h);
+        expect_results(r, h, x87_hardware(r, h));
 #endif
         if (std::isfinite(r) && std::isfinite(h) && r != 0 && h != 0) {
-            expect_as_exact(r, h);
+            expect_results(r, h, exact(r, h));
         }
     }
 }
