@@ -327,30 +327,49 @@ TEST(KeyWait, TheRestOfTheDimensionLineDoesNotEndTheWait)
     expect_normal_end(terminal);
 }
 
-TEST(KeyWait, OutputThatFailsStillLeavesTheWait)
+// The program started by a shell script that redirects its streams, the dimensions typed on the
+// terminal unless the script gives them, then a key pressed in the wait.
+struct Redirection
 {
-    // Standard output is a pipe whose reader is gone, so every write fails; were the program
-    // killed by the broken pipe, it would never turn the terminal's line input off.
+    const char* name;
+    std::string script;
+    std::string typed;
+    std::string key;
+    int status;
+};
+
+void expect_the_wait_after(const Redirection& redirection)
+{
     Terminal terminal;
-    terminal.start(through_shell("\"$0\" \"$@\" | :"));
-    terminal.type("2.5\n4\n");
+    terminal.start(through_shell(redirection.script.c_str()));
+    terminal.type(redirection.typed);
     ASSERT_TRUE(terminal.line_input_off_within(limit));
-    terminal.type("x");
-    expect_normal_end(terminal);
+    terminal.type(redirection.key);
+    expect_end(terminal, redirection.status);
 }
 
-TEST(KeyWait, OutputOverTheFileSizeLimitStillLeavesTheWait)
+TEST(KeyWait, WithRedirectedStreamsTheWaitStillReadsTheTerminalAndGivesItsModeBack)
 {
-    // Standard output is a file that may not grow (ulimit -f 0): each write fails, and none may
-    // end the process (SIGXFSZ) before its wait.
     const std::string file =
         testing::TempDir() + "key_wait_file_size_limit_" + std::to_string(::getpid());
-    Terminal terminal;
-    terminal.start(through_shell(("ulimit -f 0; exec \"$0\" \"$@\" >'" + file + "'").c_str()));
-    terminal.type("2.5\n4\n");
-    ASSERT_TRUE(terminal.line_input_off_within(limit));
-    terminal.type("x");
-    expect_end(terminal, lost_output);
+    // Standard input a pipe at its end, standard output and error not the terminal: only the wait
+    // itself can restore the terminal's mode, and it must not watch standard input, which is
+    // always readable, so that a lone Esc would never see its pause.
+    const std::string all_redirected = "printf '2.5\\n4\\n' | exec \"$0\" \"$@\" >/dev/null 2>&1";
+    const Redirection redirections[] = {
+        // Every write fails; were the program killed by the broken pipe, it would never turn the
+        // terminal's line input off.
+        {"output to a pipe whose reader is gone", "\"$0\" \"$@\" | :", "2.5\n4\n", "x", 0},
+        // Each write fails, and none may end the process (SIGXFSZ) before its wait.
+        {"output to a file that may not grow (ulimit -f 0)",
+         "ulimit -f 0; exec \"$0\" \"$@\" >'" + file + "'", "2.5\n4\n", "x", lost_output},
+        {"every stream redirected, then a letter", all_redirected, "", "x", 0},
+        {"every stream redirected, then a lone Esc", all_redirected, "", "\x1B", 0},
+    };
+    for (const Redirection& redirection : redirections) {
+        SCOPED_TRACE(redirection.name);
+        expect_the_wait_after(redirection);
+    }
     EXPECT_TRUE(std::filesystem::is_empty(file));
     std::filesystem::remove(file);
 }
@@ -365,21 +384,6 @@ TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
     ASSERT_TRUE(terminal.line_input_off_within(limit));
     terminal.type("x");
     expect_end(terminal, failed_input);
-}
-
-TEST(KeyWait, WithEveryStandardStreamRedirectedTheWaitGivesTheModeBackItself)
-{
-    // The terminal is none of the three streams, so only the wait itself can restore its mode.
-    // Standard input is a pipe at its end, which the wait must not watch: it is always readable,
-    // and a lone Esc would never see its pause.
-    for (const std::string key : {"x", "\x1B"}) {
-        SCOPED_TRACE(testing::PrintToString(key));
-        Terminal terminal;
-        terminal.start(through_shell("printf '2.5\\n4\\n' | exec \"$0\" \"$@\" >/dev/null 2>&1"));
-        ASSERT_TRUE(terminal.line_input_off_within(limit));
-        terminal.type(key);
-        expect_normal_end(terminal);
-    }
 }
 
 // `signal` sent to a program in its wait ends it by that signal, with the terminal's mode back.
