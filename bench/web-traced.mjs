@@ -1,6 +1,5 @@
-// The traced module's size beside the plain one's, raw and compressed by gzip -9: the shipped
-// module, its line table and its facts, and the module as built with its DWARF, from which the
-// table is made.
+// The traced module's size, raw and compressed by gzip -9: the shipped module, its line table and
+// its facts, and the module as built with its DWARF, from which the table is made.
 // Not a test: it measures and prints.
 //
 // Usage: node bench/web-traced.mjs BUILD_WEB
@@ -12,7 +11,6 @@ import { gzipSync } from 'node:zlib';
 const [site] = process.argv.slice(2);
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 const rows = [
-  ['`figures-demo.wasm`', 'figures-demo.wasm'],
   ['`figures-demo-traced.wasm`', 'figures-demo-traced.wasm'],
   ['`figures-demo-traced.lines.json`', 'figures-demo-traced.lines.json'],
   ['`figures-demo-traced.facts.json`', 'figures-demo-traced.facts.json'],

@@ -1,5 +1,5 @@
-// The benchmark rows of the WebAssembly build: the modules' (the plain one that Node runs, the
-// traced one that the page runs, and its line table), what the page fetches after a run for the
+// The benchmark rows of the WebAssembly build: the module's (the traced one that the page and Node
+// run, and its line table), what the page fetches after a run for the
 // run with virtual, and the one file's size raw and compressed
 // as a server would send them (gzip -9, brotli at its best); one Node run's time beside one native
 // run's; the page's time from navigation to its own first text and to the program's first text, in headless Chromium and Firefox, on localhost (the page tests' plain server) and
@@ -153,8 +153,7 @@ const sizes = (name) => {
   return `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip, ` +
          `${kib(brotli.length)} brotli`;
 };
-console.log(`module figures-demo.wasm: ${sizes('figures-demo.wasm')} (goal: < 24 KiB gzip)`);
-console.log(`the page's module figures-demo-traced.wasm: ${sizes('figures-demo-traced.wasm')}`);
+console.log(`module figures-demo-traced.wasm, the page's and Node's: ${sizes('figures-demo-traced.wasm')} (goal: < 24 KiB gzip)`);
 console.log(`its line table figures-demo-traced.lines.json: ${sizes('figures-demo-traced.lines.json')}`);
 // What the page fetches for the run with virtual, once the run has ended.
 for (const name of ['figures-demo-virtual.wasm', 'figures-demo-virtual.lines.json', 'figures-demo-virtual.header.json',

@@ -23,16 +23,12 @@ add_custom_target(figures-demo-variants DEPENDS ${virtual_dir}/${lesson_header} 
 # lesson's header under the header's own path (a file system overlay), so that the DWARF, the line
 # table and the facts name the lesson's file. The objects follow the lesson's header, which their
 # dependencies name; a change of header-variants.mjs alone wants a clean build of this target.
-add_executable(figures-demo-virtual ${traced_sources})
-foreach(property COMPILE_OPTIONS INCLUDE_DIRECTORIES LINK_LIBRARIES LINK_OPTIONS)
-  get_target_property(value figures-demo-traced ${property})
-  set_property(TARGET figures-demo-virtual PROPERTY ${property} "${value}")
-endforeach()
 set(overlay ${CMAKE_CURRENT_BINARY_DIR}/virtual-overlay.json)
 get_filename_component(header_folder ${PROJECT_SOURCE_DIR}/${lesson_header} DIRECTORY)
 get_filename_component(header_name ${lesson_header} NAME)
 file(WRITE ${overlay} "{ \"version\": 0, \"use-external-names\": false, \"roots\": [{ \"name\": \"${header_folder}\", \"type\": \"directory\", \"contents\": [{ \"name\": \"${header_name}\", \"type\": \"file\", \"external-contents\": \"${virtual_dir}/${lesson_header}\" }] }] }\n")
-target_compile_options(figures-demo-virtual PRIVATE -ivfsoverlay ${overlay})
+figures_demo_program(figures-demo-virtual COMPILE_OPTIONS ${traced_compile_options} -ivfsoverlay ${overlay}
+                                          LINK_OPTIONS ${traced_link_options})
 add_dependencies(figures-demo-virtual figures-demo-variants)
 figures_demo_web_program(figures-demo-virtual TRACED)
 

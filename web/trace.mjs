@@ -54,6 +54,12 @@ function isCall(table, offset) {
   return chain >= 0 && table.called.includes(table.frames[table.chains[chain][0]][0]);
 }
 
+// -finstrument-function-entry-bare's hook, which the module imports from "env".
+const withHook = (host, hook) => ({ ...host, imports: { ...host.imports, env: { __cyg_profile_func_enter_bare: hook } } });
+
+// `host` for runModule (module.mjs) with the module's hook doing nothing: nothing traced, at no cost.
+export const untracedHost = (host) => withHook(host, () => {});
+
 // `host` for runModule (module.mjs) with its writes, its reads and the module's hook reported to
 // record(event), in the order they happen.
 export function traceHost(host, table, record) {
@@ -62,7 +68,7 @@ export function traceHost(host, table, record) {
     event('write', bytes, lessonFrames(table, wasmOffsets()));
     return write(bytes);
   };
-  return {
+  return withHook({
     ...host,
     writeOutput: traced(host.writeOutput),
     writeError: traced(host.writeError),
@@ -73,17 +79,10 @@ export function traceHost(host, table, record) {
       event('read', bytes, stack);
       return bytes;
     },
-    // -finstrument-function-entry-bare's hook, which the module imports from "env".
-    imports: {
-      ...host.imports,
-      env: {
-        __cyg_profile_func_enter_bare: () => {
-          const offsets = wasmOffsets();
-          if (isCall(table, offsets[0])) {
-            event('call', null, lessonFrames(table, offsets));
-          }
-        },
-      },
-    },
-  };
+  }, () => {
+    const offsets = wasmOffsets();
+    if (isCall(table, offsets[0])) {
+      event('call', null, lessonFrames(table, offsets));
+    }
+  });
 }
