@@ -130,6 +130,19 @@ test('with forced colours each kind of mark in the source still shows', async ()
   await page.close();
 });
 
+test('with forced colours the line pointed at in the list still shows', async () => {
+  const page = await open();
+  await typeLines(page, '2.5', '4');
+  await page.keyboard.press('KeyQ');
+  await expectStatus(page, ended(0));
+  await page.emulateMedia({ forcedColors: 'active' });
+  const item = page.locator('#output-lines li').last();
+  const unpointed = await item.screenshot();
+  await item.hover();
+  assert.ok(!unpointed.equals(await item.screenshot()), 'the pointed line shows');
+  await page.close();
+});
+
 test('printed, the page gives the whole source of each file and the whole run', async () => {
   const page = await open();
   await typeLines(page, '2.5', '4');
