@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { drivers } from './page-input-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, lineOf, oneFileAlone,
-  painted, press, screen, session, site, typeLines,
+  painted, press, runSession, screen, session, site,
 } from './page-test-support.mjs';
 
 const source = `${site}/source`; // the lesson's source as built
@@ -81,13 +81,6 @@ async function tabTo(page, id) {
     await page.keyboard.press('Tab');
   }
   assert.equal(await focused(page), id);
-}
-
-async function runSession(page) {
-  await typeLines(page, '2.5', '4');
-  await expectScreen(page, session);
-  await page.keyboard.press('KeyQ');
-  await expectStatus(page, ended(0));
 }
 
 // `shot`, if given, is where the layout's test puts its screenshot of the window at 1280x720, the

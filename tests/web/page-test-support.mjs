@@ -215,6 +215,14 @@ export async function typeLines(page, ...lines) {
   }
 }
 
+// The README's session typed and its key wait ended by a letter: the run over, with status 0.
+export async function runSession(page) {
+  await typeLines(page, '2.5', '4');
+  await expectScreen(page, session);
+  await page.keyboard.press('KeyQ');
+  await expectStatus(page, ended(0));
+}
+
 // The tests of the page in one browser: `open` gives a page whose terminal has the keyboard (of
 // the site's `path`, or at `url`, in a window of `viewport`, if given), and `lone` the keys that
 // the driver can press which must not end the wait.

@@ -12,7 +12,7 @@ import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
-  pause, press, screen, serveSite, session, site, terminalFocused, typeLines,
+  pause, press, runSession, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -132,9 +132,7 @@ test('with forced colours each kind of mark in the source still shows', async ()
 
 test('with forced colours the line pointed at in the list still shows', async () => {
   const page = await open();
-  await typeLines(page, '2.5', '4');
-  await page.keyboard.press('KeyQ');
-  await expectStatus(page, ended(0));
+  await runSession(page);
   await page.emulateMedia({ forcedColors: 'active' });
   const item = page.locator('#output-lines li').last();
   const unpointed = await item.screenshot();
@@ -145,9 +143,7 @@ test('with forced colours the line pointed at in the list still shows', async ()
 
 test('printed, the page gives the whole source of each file and the whole run', async () => {
   const page = await open();
-  await typeLines(page, '2.5', '4');
-  await page.keyboard.press('KeyQ');
-  await expectStatus(page, ended(0));
+  await runSession(page);
   await page.emulateMedia({ media: 'print' });
   // The elements that a box around them cuts off, of the last lines of the files, of the output's
   // list and of the terminal's text.
