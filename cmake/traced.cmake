@@ -9,9 +9,9 @@ find_program(LLVM_OBJDUMP NAMES llvm-objdump-19 llvm-objdump REQUIRED)
 
 # The line table's files: first the figures' (vvod.cpp defines zilindr::vvod), whose functions'
 # entries the trace tells as calls, then the run's.
-set(figures_files figures/figures.h figures/figures.cpp figures/vvod.cpp)
-set(traced_files ${figures_files} demo/run.cpp)
-set(hooked_files figures/figures.cpp figures/vvod.cpp demo/run.cpp)
+set(figures_files lesson/figures.h lesson/figures.cpp lesson/vvod.cpp)
+set(traced_files ${figures_files} lesson/run.cpp)
+set(hooked_files lesson/figures.cpp lesson/vvod.cpp lesson/run.cpp)
 
 # The hook without arguments (WebAssembly has no return address to give the other one). It goes
 # in after inlining, so a function inlined into another would have none: -fno-inline keeps every

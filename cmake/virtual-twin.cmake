@@ -4,7 +4,7 @@
 # layout of the figures' objects in both traced programs from their DWARF (object-layout.mjs), and
 # the compiler's message on the variant that puts `override` on konus::obem while nothing is
 # virtual (override-message.mjs), all beside the modules for the page.
-set(lesson_header figures/figures.h)
+set(lesson_header lesson/figures.h)
 set(virtual_dir ${CMAKE_CURRENT_BINARY_DIR}/virtual)
 set(override_dir ${CMAKE_CURRENT_BINARY_DIR}/override)
 set(header_changes ${PROJECT_BINARY_DIR}/figures-demo-virtual.header.json)
@@ -49,8 +49,8 @@ figures_demo_layout(figures-demo-virtual)
 add_custom_command(OUTPUT ${override_message}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message} ${override_dir}
           ${CMAKE_CXX_COMPILER} ${compile_flags} -I${override_dir} -I${PROJECT_SOURCE_DIR}
-          figures/figures.cpp
-  DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/figures/figures.cpp
+          lesson/figures.cpp
+  DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/lesson/figures.cpp
           ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Compiling the lesson with override on a function that is not virtual, for its message")

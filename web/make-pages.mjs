@@ -15,7 +15,7 @@ require('prismjs/components/prism-c'); // which the C++ grammar extends
 require('prismjs/components/prism-cpp');
 const read = (path) => readFileSync(path, 'utf8');
 const files = { 'page.css': `${web}/page.css`, 'xterm.css': `${xterm}/css/xterm.css` };
-const lesson = ['figures/figures.h', 'figures/figures.cpp', 'figures/vvod.cpp', 'demo/run.cpp'];
+const lesson = ['lesson/figures.h', 'lesson/figures.cpp', 'lesson/vvod.cpp', 'lesson/run.cpp'];
 
 // Text that stands inside a script or style element as it is, or an error if it cannot.
 function raw(text, name) {

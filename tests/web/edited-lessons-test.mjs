@@ -40,12 +40,12 @@ const [name1, volume1, name2, volume2] = [0, 1, 2, 3];
 
 // The figures' header made polymorphic: its checks that no object has a table pointer go.
 const polymorphic = [
-  ['figures/figures.h', `static_assert(!std::is_polymorphic_v<okr> && !std::is_polymorphic_v<zilindr> &&
+  ['lesson/figures.h', `static_assert(!std::is_polymorphic_v<okr> && !std::is_polymorphic_v<zilindr> &&
               !std::is_polymorphic_v<konus>);
 static_assert(sizeof(okr) == 4 && sizeof(zilindr) == 8 && sizeof(konus) == 8);`, ''],
 ];
-const virtualObem = ['figures/figures.h', '    Extended obem() const;\n\n    // Asks', '    virtual Extended obem() const;\n\n    // Asks'];
-const virtualImya = ['figures/figures.h', '    const char* imya() const;\n\nprotected:\n    float h;',
+const virtualObem = ['lesson/figures.h', '    Extended obem() const;\n\n    // Asks', '    virtual Extended obem() const;\n\n    // Asks'];
+const virtualImya = ['lesson/figures.h', '    const char* imya() const;\n\nprotected:\n    float h;',
                      '    virtual const char* imya() const;\n    virtual ~zilindr() = default;\n\nprotected:\n    float h;'];
 const cast = 'static_cast<zilindr*>(u)';
 
@@ -55,15 +55,15 @@ const cast = 'static_cast<zilindr*>(u)';
 // builds on.
 const edits = [
   { name: 'the lesson as it stands', replace: [], lines: {} },
-  { name: 'a C-style cast', replace: [['demo/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {}, warns: 'old-style-cast' },
-  { name: 'a reference', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr& z = *u;'],
-                                   ['demo/run.cpp', `${cast}->`, 'z.', 'all']],
+  { name: 'a C-style cast', replace: [['lesson/run.cpp', cast, '((zilindr*)u)', 'all']], lines: {}, warns: 'old-style-cast' },
+  { name: 'a reference', replace: [['lesson/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr& z = *u;'],
+                                   ['lesson/run.cpp', `${cast}->`, 'z.', 'all']],
     lines: { [name2]: { through: 'reference' }, [volume2]: { through: 'reference' } } },
-  { name: 'auto*', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'auto* u = new konus{};']], lines: {} },
-  { name: 'a qualified call', replace: [['demo/run.cpp', 'number(u->obem())', 'number(u->zilindr::obem())']],
+  { name: 'auto*', replace: [['lesson/run.cpp', 'konus* u = new konus{};', 'auto* u = new konus{};']], lines: {} },
+  { name: 'a qualified call', replace: [['lesson/run.cpp', 'number(u->obem())', 'number(u->zilindr::obem())']],
     lines: { [volume1]: { printed: cylinderVolume, ran: 'zilindr::obem', function: 'zilindr::obem', qualified: true } } },
-  { name: 'a base pointer of its own', replace: [['demo/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr* z = u;'],
-                                                 ['demo/run.cpp', `${cast}->`, 'z->', 'all']],
+  { name: 'a base pointer of its own', replace: [['lesson/run.cpp', '    out << as_cylinder;', '    out << as_cylinder;\n    zilindr* z = u;'],
+                                                 ['lesson/run.cpp', `${cast}->`, 'z->', 'all']],
     lines: {} },
   { name: 'virtual on obem alone', replace: [...polymorphic, virtualObem], overrides: ['obem'], warns: 'non-virtual-dtor',
     lines: { [volume1]: { virtual: true, dispatch: 'indirect' },
@@ -74,33 +74,33 @@ const edits = [
              [name2]: { printed: cone, ran: 'konus::imya', virtual: true, dispatch: 'indirect' },
              [volume2]: { printed: coneVolume, ran: 'konus::obem', virtual: true, dispatch: 'indirect' } } },
   { name: 'virtual on obem, called qualified by the static type itself',
-    replace: [...polymorphic, virtualObem, ['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}->zilindr::obem())`]],
+    replace: [...polymorphic, virtualObem, ['lesson/run.cpp', `number(${cast}->obem())`, `number(${cast}->zilindr::obem())`]],
     overrides: ['obem'],
     lines: { [volume1]: { virtual: true, dispatch: 'indirect' }, [volume2]: { virtual: true, qualified: true } } },
-  { name: 'a call split over two lines', replace: [['demo/run.cpp', `number(${cast}->obem())`, `number(${cast}\n        ->obem())`]],
+  { name: 'a call split over two lines', replace: [['lesson/run.cpp', `number(${cast}->obem())`, `number(${cast}\n        ->obem())`]],
     lines: {} },
-  { name: 'two calls on one line', replace: [['demo/run.cpp', 'number(u->ploshad());\n    out << volume_label', 'number(u->ploshad()) << volume_label']],
+  { name: 'two calls on one line', replace: [['lesson/run.cpp', 'number(u->ploshad());\n    out << volume_label', 'number(u->ploshad()) << volume_label']],
     lines: {} },
   { name: 'a function defined in the class body',
-    replace: [['figures/figures.h', '    Extended obem() const;\n\n    // Asks', '    Extended obem() const { return ploshad() * Extended::from_float(h); }\n\n    // Asks'],
-              ['figures/figures.cpp', 'Extended zilindr::obem() const\n{\n    return ploshad() * Extended::from_float(h);\n}\n', '']],
+    replace: [['lesson/figures.h', '    Extended obem() const;\n\n    // Asks', '    Extended obem() const { return ploshad() * Extended::from_float(h); }\n\n    // Asks'],
+              ['lesson/figures.cpp', 'Extended zilindr::obem() const\n{\n    return ploshad() * Extended::from_float(h);\n}\n', '']],
     lines: {} },
   { name: 'a helper function',
-    replace: [['demo/run.cpp', '} // namespace\n\nvoid run()',
+    replace: [['lesson/run.cpp', '} // namespace\n\nvoid run()',
                'figures::Extended volume(const figures::zilindr* z)\n{\n    return z->obem();\n}\n} // namespace\n\nvoid run()'],
-              ['demo/run.cpp', `number(${cast}->obem())`, `number(volume(${cast}))`]],
+              ['lesson/run.cpp', `number(${cast}->obem())`, `number(volume(${cast}))`]],
     lines: {} },
   { name: 'a value computed one statement early',
-    replace: [['demo/run.cpp', `    out << volume_label << number(${cast}->obem());`,
+    replace: [['lesson/run.cpp', `    out << volume_label << number(${cast}->obem());`,
                `    const figures::Extended volume = ${cast}->obem();\n    out << volume_label << number(volume);`]],
     lines: {} },
   { name: 'calls on the object itself',
-    replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;'],
-              ['demo/run.cpp', 'u->imya() << name_end', 'cone.imya() << name_end'],
-              ['demo/run.cpp', 'number(u->obem())', 'number(cone.obem())']],
+    replace: [['lesson/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;'],
+              ['lesson/run.cpp', 'u->imya() << name_end', 'cone.imya() << name_end'],
+              ['lesson/run.cpp', 'number(u->obem())', 'number(cone.obem())']],
     lines: { [name1]: { through: 'object' }, [volume1]: { through: 'object' } },
     object: { type: 'konus', storage: 'automatic', name: 'cone' } },
-  { name: 'an automatic object', replace: [['demo/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
+  { name: 'an automatic object', replace: [['lesson/run.cpp', 'konus* u = new konus{};', 'konus cone{};\n    konus* u = &cone;']],
     lines: {}, object: { type: 'konus', storage: 'automatic', name: 'cone' } },
 ];
 
@@ -143,7 +143,7 @@ async function build(edit, index) {
   ++running;
   try {
     const copy = join(copies, String(index));
-    for (const entry of ['CMakeLists.txt', 'CMakePresets.json', 'cmake', 'console', 'demo', 'figures', 'web']) {
+    for (const entry of ['CMakeLists.txt', 'CMakePresets.json', 'cmake', 'console', 'numbers', 'lesson', 'program', 'web']) {
       cpSync(join(source, entry), join(copy, entry), { recursive: true });
     }
     for (const file of new Set(edit.replace.map(([name]) => name))) {

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import process from 'node:process';
 import { test } from 'node:test';
 
@@ -17,7 +17,7 @@ const source = process.env.FIGURES_DEMO_SOURCE;
 const compiler = process.env.FIGURES_DEMO_COMPILER;
 const flags = [`--target=${process.env.FIGURES_DEMO_TARGET}`, '-std=c++20'];
 const script = join(source, 'cmake/header-variants.mjs');
-const header = 'figures/figures.h';
+const header = 'lesson/figures.h';
 const lesson = readFileSync(join(source, header), 'utf8');
 
 // The class zilindr of the lesson's header, from its comment to its end, for the edits to replace.
@@ -69,7 +69,7 @@ test('each edit of the header gets its variant with virtual, which compiles, and
   for (const { name, text, added, polymorphic, refused = true } of edits) {
     const folder = mkdtempSync(join(tmpdir(), 'header-variants-'));
     try {
-      mkdirSync(join(folder, 'edited/figures'), { recursive: true });
+      mkdirSync(join(folder, 'edited', dirname(header)), { recursive: true });
       writeFileSync(join(folder, 'edited', header), text);
       execFileSync(process.execPath, [script, join(folder, 'edited'), header, join(folder, 'virtual'),
                                       join(folder, 'override'), join(folder, 'changes.json'), 'obem',
@@ -98,7 +98,7 @@ test('each edit of the header gets its variant with virtual, which compiles, and
 test('a header where no class hides a function of its base has no variant, and says so', () => {
   const folder = mkdtempSync(join(tmpdir(), 'header-variants-'));
   try {
-    mkdirSync(join(folder, 'edited/figures'), { recursive: true });
+    mkdirSync(join(folder, 'edited', dirname(header)), { recursive: true });
     writeFileSync(join(folder, 'edited', header), lesson.replaceAll(/^.*konus::imya.*$|^.*Hides zilindr::imya.*$/gm, '')
       .replace(/\n    const char\* imya\(\) const;\n};\n\n\/\/ The lesson/, '\n};\n\n// The lesson')
       .replace(/Extended obem\(\) const;\n\n    \/\/ "Конус"[^\n]*\n/, 'Extended obem() const;\n')

@@ -8,15 +8,15 @@ import { foundInBuild } from '../../web/idea-view.mjs';
 const fn = (name, more = {}) => {
   const [cls, member] = name.split('::');
   return { name, qualified: `figures::${name}`, class: cls, member, virtual: false, overrides: null, hides: null,
-           file: 'figures/figures.cpp', first: 1, last: 4, ...more };
+           file: 'lesson/figures.cpp', first: 1, last: 4, ...more };
 };
 const call = (fun, static_type, more = {}) => {
   const [cls, member] = fun.split('::');
-  return { file: 'demo/run.cpp', line: 30, column: 5, member, function: fun, static_type, through: 'pointer',
+  return { file: 'lesson/run.cpp', line: 30, column: 5, member, function: fun, static_type, through: 'pointer',
            declared_in: cls, virtual: false, qualified: false, dispatch: 'direct', caller: 'demo::run', ...more };
 };
 const lesson = ({ polymorphic = false, obem = {}, calls = [] } = {}) => ({
-  files: ['figures/figures.cpp', 'demo/run.cpp'],
+  files: ['lesson/figures.cpp', 'lesson/run.cpp'],
   classes: [{ name: 'okr', bases: [], polymorphic: false }, { name: 'zilindr', bases: ['okr'], polymorphic },
             { name: 'konus', bases: ['zilindr'], polymorphic }],
   functions: [fn('okr::ploshad'), fn('zilindr::obem', obem.zilindr), fn('konus::obem', { hides: 'zilindr::obem', ...obem.konus })],

@@ -5,10 +5,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { explainLine, outputLines, screenLines, steps } from '../../web/lesson.mjs';
 
-const run = 'demo/run.cpp';
-const cpp = 'figures/figures.cpp';
-const header = 'figures/figures.h';
-const vvod = 'figures/vvod.cpp';
+const run = 'lesson/run.cpp';
+const cpp = 'lesson/figures.cpp';
+const header = 'lesson/figures.h';
+const vvod = 'lesson/vvod.cpp';
 
 // A function of the lesson's classes where figures.cpp and vvod.cpp define them, in no order of
 // the source's.
@@ -83,7 +83,7 @@ const dynamic = /dynamic type|while the program runs/;
 const cases = [
   { name: 'the lesson: u->obem(), through the cone\'s own pointer', facts: factsOf(), call: callFact('konus::obem'),
     ran: 'konus::obem',
-    says: ['demo/run.cpp line 40 calls obem through a pointer whose static type is konus*.',
+    says: ['lesson/run.cpp line 40 calls obem through a pointer whose static type is konus*.',
            'obem is not virtual, so the call is bound when the program is compiled, by the static type konus*, to konus::obem.',
            'konus::obem hides the zilindr::obem that konus would otherwise inherit.'],
     never: [/although/, /inherits/, dynamic] },
@@ -198,11 +198,11 @@ test('two calls on one line, told apart by their columns; a call that meets no f
   const [first, , second, unknown] = steps(records, facts).map((step) => step.words);
   assert.match(first, /by the static type konus\*, to konus::obem\.( |$)/);
   assert.match(second, /by the static type zilindr\*, to zilindr::obem, although the object is a konus\./);
-  assert.equal(unknown, 'Step 4 of 6: demo/run.cpp line 40 calls zilindr::obem.');
+  assert.equal(unknown, 'Step 4 of 6: lesson/run.cpp line 40 calls zilindr::obem.');
   const [line] = outputLines(records, facts);
   assert.equal(line.text, '26.1799 78.5398 u');
   assert.equal(line.calls.length, 3);
-  assert.match(explainLine(line, facts).words, /^Printed by demo\/run\.cpp line 40 and demo\/run\.cpp line 41 and figures\/figures\.h line 41\. /);
+  assert.match(explainLine(line, facts).words, /^Printed by lesson\/run\.cpp line 40 and lesson\/run\.cpp line 41 and lesson\/figures\.h line 41\. /);
 });
 
 test('where the facts and the trace disagree, or say nothing, the words claim no binding', () => {
@@ -216,8 +216,8 @@ test('where the facts and the trace disagree, or say nothing, the words claim no
   ];
   const all = steps(records, facts);
   assert.deepEqual(all.slice(0, 4).map((step) => step.words.replace(/^Step \d+ of \d+: /, '')), [
-    'demo/run.cpp line 40 calls konus::obem.', 'demo/run.cpp line 40 calls obem, and konus::obem runs.',
-    'demo/run.cpp line 40 calls figures::konus::obem() const.', 'The program calls konus::obem.',
+    'lesson/run.cpp line 40 calls konus::obem.', 'lesson/run.cpp line 40 calls obem, and konus::obem runs.',
+    'lesson/run.cpp line 40 calls figures::konus::obem() const.', 'The program calls konus::obem.',
   ]);
   assert.deepEqual(all[2].marks, [{ file: run, line: 40, as: 'call' }]);
   assert.deepEqual(all[3].marks, [{ file: cpp, line: 32, last: 35, as: 'bound' }]);
@@ -232,7 +232,7 @@ test('the screen up to a record, tabs stopping every eight columns and carriage 
   assert.deepEqual(screenLines(records, 1).map((line) => line.text), ['ab      c', '']);
   assert.deepEqual(screenLines(records).map((line) => line.text), ['ab      c', '1       2', 'Abnormal program termination', '']);
   const all = steps(records, factsOf());
-  assert.equal(all[1].words, 'Step 2 of 3: demo/run.cpp line 43 writes “1 2”.');
+  assert.equal(all[1].words, 'Step 2 of 3: lesson/run.cpp line 43 writes “1 2”.');
   assert.equal(all[2].words, 'Step 3 of 3: The program writes “Abnormal program termination”.');
   assert.deepEqual(all[2].marks, []);
 });
@@ -280,7 +280,7 @@ test('the session\'s lines: the prompts hold the reads, each volume its call fro
     { text: '        Объем             78.5398', statements: [`${run}:40`], calls: ['figures::zilindr::obem() const'], reads: [] },
   ]);
   assert.equal(explainLine(lines[4], sessionFacts).words,
-               'Printed by figures/vvod.cpp line 21. figures/vvod.cpp line 22 reads a number for the object\'s h. 4 goes into h.');
+               'Printed by lesson/vvod.cpp line 21. lesson/vvod.cpp line 22 reads a number for the object\'s h. 4 goes into h.');
   assert.deepEqual(explainLine(lines[4], sessionFacts).marks,
                    [{ file: vvod, line: 21, as: 'printed' }, { file: vvod, line: 22, as: 'read' }]);
   assert.equal(explainLine({ text: 'x', statements: [], calls: [], reads: [] }, sessionFacts).words,
@@ -301,14 +301,14 @@ test('the session\'s steps: one for each call, write and read, with its stack, o
     { function: 'demo::run()', file: run, line: 40 }, { function: 'zilindr::obem', file: cpp, line: 23 },
     { function: 'okr::ploshad', file: cpp, line: 14 },
   ]);
-  assert.equal(inside.words, 'Step 16 of 17: figures/figures.cpp line 23 calls ploshad through this, whose static type is zilindr*. ' +
+  assert.equal(inside.words, 'Step 16 of 17: lesson/figures.cpp line 23 calls ploshad through this, whose static type is zilindr*. ' +
     'ploshad is not virtual, so the call is bound when the program is compiled, by the static type zilindr*, to okr::ploshad, ' +
     'although the object is a konus. zilindr declares no ploshad of its own; it inherits okr::ploshad.');
   assert.deepEqual(inside.marks, [{ file: cpp, line: 23, as: 'call' }, { file: cpp, line: 14, last: 18, as: 'bound' }]);
-  assert.equal(all[6].words, 'Step 7 of 17: figures/vvod.cpp line 20 reads a number for the object\'s r. 2.5 goes into r.');
+  assert.equal(all[6].words, 'Step 7 of 17: lesson/vvod.cpp line 20 reads a number for the object\'s r. 2.5 goes into r.');
   assert.deepEqual(all[6].marks, [{ file: vvod, line: 20, as: 'read' }]);
-  assert.equal(all[0].words, 'Step 1 of 17: demo/run.cpp line 30 writes a line break.');
-  assert.equal(all.at(-1).words, 'Step 17 of 17: demo/run.cpp line 40 writes “78.5398”.');
+  assert.equal(all[0].words, 'Step 1 of 17: lesson/run.cpp line 30 writes a line break.');
+  assert.equal(all.at(-1).words, 'Step 17 of 17: lesson/run.cpp line 40 writes “78.5398”.');
   assert.deepEqual(all.at(-1).marks, [{ file: run, line: 40, as: 'printed' }]);
 });
 
@@ -359,7 +359,7 @@ test('a read whose stack meets no read of the facts says no field', () => {
 test('each read says where the typed number goes, or why none does', async (t) => {
   const readOfR = (text) => ({ kind: 'read', function: 'figures::zilindr::vvod()', bytes: text === null ? null : bytes(text),
                                stack: [frame(vvod, 20, 5, 'figures::zilindr::vvod()'), atRun(31, 8)] });
-  const opening = 'figures/vvod.cpp line 20 reads a number for the object\'s r. ';
+  const opening = 'lesson/vvod.cpp line 20 reads a number for the object\'s r. ';
   for (const { typed, say } of [...reads, ...failing.map(({ typed, say }) => ({ typed: [typed], say: [say] }))]) {
     await t.test(JSON.stringify(typed).slice(0, 40), () => {
       const records = typed.map(readOfR);

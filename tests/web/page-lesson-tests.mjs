@@ -14,8 +14,8 @@ import {
 } from './page-test-support.mjs';
 
 const source = `${site}/source`; // the lesson's source as built
-const run = (text) => ({ file: 'demo/run.cpp', line: lineOf(source, 'demo/run.cpp', text) });
-const figures = (text) => ({ file: 'figures/figures.cpp', line: lineOf(source, 'figures/figures.cpp', text) });
+const run = (text) => ({ file: 'lesson/run.cpp', line: lineOf(source, 'lesson/run.cpp', text) });
+const figures = (text) => ({ file: 'lesson/figures.cpp', line: lineOf(source, 'lesson/figures.cpp', text) });
 // A function's lines in figures.cpp, from its head to the first closing brace at the line's start.
 function definition(head) {
   const { file, line } = figures(head);
@@ -40,7 +40,7 @@ const lines = [
     words: /imya is not virtual, so the call is bound when the program is compiled, by the static type zilindr\*, to zilindr::imya, although the object is a konus\./,
     head: 'const char* zilindr::imya() const' },
 ];
-const vvod = (text) => ({ file: 'figures/vvod.cpp', line: lineOf(source, 'figures/vvod.cpp', text) });
+const vvod = (text) => ({ file: 'lesson/vvod.cpp', line: lineOf(source, 'lesson/vvod.cpp', text) });
 
 // The source's marked lines, as { file, line, as }, the words beside them, the copy of the function
 // that ran, the calls under way, and the list's line of the step shown.
@@ -236,7 +236,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
       if (/writes “78\.5398”/.test(shown.words)) {
         seen.volume = true;
         await expectScreen(page, session.slice(0, -1), 'the volume written, the closing line not yet');
-        assertMarked(shown, { ...lines[0], bound: lines[0].call, words: /demo\/run\.cpp line \d+ writes/, head: undefined },
+        assertMarked(shown, { ...lines[0], bound: lines[0].call, words: /lesson\/run\.cpp line \d+ writes/, head: undefined },
                      'the write of 78.5398');
       }
       // The call of zilindr::obem, known by its mark on the call's line rather than by its words.
@@ -244,7 +244,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
         seen.call = true;
         assertMarked(shown, lines[0], 'the call of zilindr::obem');
         assert.match(shown.stack.at(-1), /zilindr::obem/, 'the called function innermost');
-        assert.match(shown.stack.at(-2), new RegExp(`demo::run.*demo/run\\.cpp line ${lines[0].call.line}$`), 'called from the run');
+        assert.match(shown.stack.at(-2), new RegExp(`demo::run.*lesson/run\\.cpp line ${lines[0].call.line}$`), 'called from the run');
         assert.equal(shown.current?.trim(), lines[0].printed.trim(), 'the call belongs to the line it computed');
       }
       const read = reads[seen.reads.length];

@@ -121,7 +121,7 @@ test("in the accessibility tree the terminal's field says what it is and how to 
 test('with forced colours each kind of mark in the source still shows', async () => {
   const page = await open();
   await page.emulateMedia({ forcedColors: 'active' });
-  const line = (n) => page.locator(`code[data-source="demo/run.cpp"] .line[data-line="${n}"]`);
+  const line = (n) => page.locator(`code[data-source="lesson/run.cpp"] .line[data-line="${n}"]`);
   for (const [n, mark] of [[3, 'printed'], [4, 'call'], [5, 'bound'], [6, 'printed call']]) {
     const unmarked = await line(n).screenshot();
     await line(n).evaluate((element, mark) => (element.dataset.mark = mark), mark);

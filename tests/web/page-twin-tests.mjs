@@ -98,7 +98,7 @@ export function pageTwinTests(open) {
                                          ['zilindr: 12 bytes', ...bytes(['table pointer', 0, 3], ['r', 4, 7], ['h', 8, 11])],
                                          ['konus: 12 bytes', ...bytes(['table pointer', 0, 3], ['r', 4, 7], ['h', 8, 11])]] },
     ]);
-    assert.match(shown.override, /^In file included from figures\/figures\.cpp:1:\nfigures\/figures\.h:\d+:\d+: error: only virtual member functions can be marked 'override'\n/);
+    assert.match(shown.override, /^In file included from lesson\/figures\.cpp:1:\nlesson\/figures\.h:\d+:\d+: error: only virtual member functions can be marked 'override'\n/);
     assert.deepEqual(await accessibilityViolations(page), [], 'with the run with virtual shown');
     await page.close();
   });

@@ -17,8 +17,8 @@ const source = process.env.FIGURES_DEMO_SOURCE;
 
 // The lines of figures.cpp from the head of the definition of `name` to its closing brace.
 function definition(root, name) {
-  const first = lineOf(root, 'figures/figures.cpp', `${name}() const`);
-  const lines = readFileSync(join(root, 'figures/figures.cpp'), 'utf8').split('\n');
+  const first = lineOf(root, 'lesson/figures.cpp', `${name}() const`);
+  const lines = readFileSync(join(root, 'lesson/figures.cpp'), 'utf8').split('\n');
   return [first, lines.indexOf('}', first) + 1];
 }
 
@@ -36,7 +36,7 @@ function callBehind(events, printed, nth) {
   const at = writes[nth];
   const previous = events.slice(0, at).findLastIndex((event) => event.kind === 'write');
   const calls = events.slice(previous + 1, at)
-    .filter((event) => event.kind === 'call' && event.stack[1]?.file === 'demo/run.cpp');
+    .filter((event) => event.kind === 'call' && event.stack[1]?.file === 'lesson/run.cpp');
   assert.equal(calls.length, 1, `one call from the run before write ${nth} of ${printed}`);
   return { write: events[at], call: calls[0] };
 }
@@ -56,17 +56,17 @@ const session = [
 // definition.
 function assertTies(events, root, cases) {
   for (const { printed, nth, call, bound } of cases) {
-    const line = lineOf(root, 'demo/run.cpp', call);
-    const text = readFileSync(join(root, 'demo/run.cpp'), 'utf8').split('\n')[line - 1];
+    const line = lineOf(root, 'lesson/run.cpp', call);
+    const text = readFileSync(join(root, 'lesson/run.cpp'), 'utf8').split('\n')[line - 1];
     const column = text.indexOf(call) + call.lastIndexOf('->') + 3;
     const tie = callBehind(events, printed, nth);
-    assert.ok(tie.write.stack.some((frame) => frame.file === 'demo/run.cpp' && frame.line === line),
+    assert.ok(tie.write.stack.some((frame) => frame.file === 'lesson/run.cpp' && frame.line === line),
               `${call}: the write's stack holds run.cpp:${line}`);
-    assert.deepEqual(tie.call.stack[1], { file: 'demo/run.cpp', line, column, function: 'demo::run()' }, call);
+    assert.deepEqual(tie.call.stack[1], { file: 'lesson/run.cpp', line, column, function: 'demo::run()' }, call);
     assert.equal(tie.call.function, `figures::${bound}() const`, call);
     const [first, last] = definition(root, bound);
     const { file, line: inside } = tie.call.stack[0];
-    assert.ok(file === 'figures/figures.cpp' && first <= inside && inside <= last,
+    assert.ok(file === 'lesson/figures.cpp' && first <= inside && inside <= last,
               `${bound} runs at figures.cpp:${inside}, inside lines ${first} to ${last}`);
   }
 }
@@ -97,20 +97,20 @@ test('every call of the figures\' functions is told once, in the order of the ru
 test("each read of standard input: what it got, with the stack of vvod's read_number, where the facts have it", async () => {
   const events = await traceRunOnNode(build, ['2.5\n', '4\n']);
   const facts = JSON.parse(readFileSync(join(build, 'figures-demo-traced.facts.json')));
-  const vvod = lineOf(source, 'demo/run.cpp', 'u->vvod()');
+  const vvod = lineOf(source, 'lesson/run.cpp', 'u->vvod()');
   const reads = events.flatMap((event, i) => (event.kind === 'read' ? [{ event, before: events[i - 1] }] : []));
   assert.deepEqual(reads.map(({ event }) => event.bytes), [bytes('2.5\n'), bytes('4\n')]);
   reads.forEach(({ event, before }, i) => {
     const field = ['r', 'h'][i];
     const call = `reader::read_number(console::standard_input(), ${field})`;
-    const line = lineOf(source, 'figures/vvod.cpp', call);
-    const column = readFileSync(join(source, 'figures/vvod.cpp'), 'utf8').split('\n')[line - 1].indexOf(call) + 1;
+    const line = lineOf(source, 'lesson/vvod.cpp', call);
+    const column = readFileSync(join(source, 'lesson/vvod.cpp'), 'utf8').split('\n')[line - 1].indexOf(call) + 1;
     assert.deepEqual(event.stack.map(({ file, line: at }) => [file, at]),
-                     [['figures/vvod.cpp', line], ['demo/run.cpp', vvod]], `read ${i}`);
-    assert.deepEqual(event.stack[0], { file: 'figures/vvod.cpp', line, column, function: 'figures::zilindr::vvod()' });
+                     [['lesson/vvod.cpp', line], ['lesson/run.cpp', vvod]], `read ${i}`);
+    assert.deepEqual(event.stack[0], { file: 'lesson/vvod.cpp', line, column, function: 'figures::zilindr::vvod()' });
     assert.equal(event.function, 'figures::zilindr::vvod()');
     assert.ok(before.kind === 'write' && before.function === event.function, `read ${i} after vvod's prompt`);
-    const found = facts.reads.filter((read) => read.file === 'figures/vvod.cpp' && read.line === line && read.column === column);
+    const found = facts.reads.filter((read) => read.file === 'lesson/vvod.cpp' && read.line === line && read.column === column);
     assert.deepEqual(found.map(({ into }) => into), [field], `the facts' read at vvod.cpp:${line}:${column}`);
   });
 });
@@ -118,7 +118,7 @@ test("each read of standard input: what it got, with the stack of vvod's read_nu
 test('a call moved down in an edited copy of run.cpp, and a function in figures.cpp: the trace follows', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'figures-demo-trace-'));
   try {
-    for (const entry of ['CMakeLists.txt', 'CMakePresets.json', 'cmake', 'console', 'demo', 'figures', 'web']) {
+    for (const entry of ['CMakeLists.txt', 'CMakePresets.json', 'cmake', 'console', 'numbers', 'lesson', 'program', 'web']) {
       cpSync(join(source, entry), join(copy, entry), { recursive: true });
     }
     const moved = 'static_cast<zilindr*>(u)->obem()';
@@ -127,9 +127,9 @@ test('a call moved down in an edited copy of run.cpp, and a function in figures.
       lines.splice(lineOf(copy, file, before) - 1, 0, ...added);
       writeFileSync(join(copy, file), lines.join('\n'));
     };
-    edit('demo/run.cpp', moved, ['    // moved', '    // down', '']);
-    edit('figures/figures.cpp', 'Extended zilindr::obem() const', ['// moved', '// down', '']);
-    assert.equal(lineOf(copy, 'demo/run.cpp', moved), lineOf(source, 'demo/run.cpp', moved) + 3);
+    edit('lesson/run.cpp', moved, ['    // moved', '    // down', '']);
+    edit('lesson/figures.cpp', 'Extended zilindr::obem() const', ['// moved', '// down', '']);
+    assert.equal(lineOf(copy, 'lesson/run.cpp', moved), lineOf(source, 'lesson/run.cpp', moved) + 3);
 
     const cmake = process.env.CMAKE_COMMAND ?? 'cmake';
     const folder = join(copy, 'build');

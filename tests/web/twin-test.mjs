@@ -43,7 +43,7 @@ test('with virtual the run differs in exactly the second group\'s name and volum
 // The functions that the run's calls of imya and obem reached, in order, each with the line of the
 // run that called it.
 const reached = (events) => events
-  .filter((event) => event.kind === 'call' && event.stack[1]?.file === 'demo/run.cpp' && /::(imya|obem)\(/.test(event.function))
+  .filter((event) => event.kind === 'call' && event.stack[1]?.file === 'lesson/run.cpp' && /::(imya|obem)\(/.test(event.function))
   .map((event) => [event.stack[1].line, event.function]);
 
 test('with virtual the calls through the zilindr pointer reach konus\'s functions, from the same lines', async () => {

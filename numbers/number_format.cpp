@@ -1,6 +1,6 @@
-#include "demo/number_format.h"
+#include "numbers/number_format.h"
 
-#include "figures/extended.h"
+#include "numbers/extended.h"
 
 #include <algorithm>
 #include <array>

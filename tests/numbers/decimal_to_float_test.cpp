@@ -1,6 +1,6 @@
 #include "decimal_to_float.h"
 
-#include "figures/reader/read_number.h"
+#include "numbers/read_number.h"
 #include "support/byte_source.h"
 #include "support/floats.h"
 

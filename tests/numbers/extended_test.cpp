@@ -1,9 +1,9 @@
 // The extended format's operations one by one, against tables of known bit patterns, exact
 // integer arithmetic and, on x86, the x87 itself.
 
-#include "figures/extended.h"
-#include "reference.h"
+#include "numbers/extended.h"
 #include "support/floats.h"
+#include "support/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 // The results are Extended: the x87's 80-bit extended format, computed by the program itself so
 // that every processor and compiler prints the same numbers.
 
-#include "figures/extended.h"
+#include "numbers/extended.h"
 
 #include <type_traits>
 

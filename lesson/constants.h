@@ -3,7 +3,7 @@
 // The two constants of the figures' arithmetic: pi, a double widened exactly, and one third in the
 // 80-bit extended format.
 
-#include "figures/extended.h"
+#include "numbers/extended.h"
 
 #include <numbers>
 

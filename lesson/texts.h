@@ -2,7 +2,7 @@
 
 // The texts of the run, in code page 866. A line break starts a text and never ends one. The
 // other texts live with the operations that own them, by design: the two prompts with vvod
-// (figures/vvod.cpp), the names "Конус" and "Цилиндр" with imya (figures/figures.cpp).
+// (vvod.cpp), the names "Конус" and "Цилиндр" with imya (figures.cpp).
 
 #include "console/cp866.h"
 

@@ -1,7 +1,7 @@
-#include "figures/figures.h"
+#include "lesson/figures.h"
 
 #include "console/cp866.h"
-#include "figures/constants.h"
+#include "lesson/constants.h"
 
 namespace figures {
 

@@ -1,4 +1,4 @@
-#include "figures/reader/read_number.h"
+#include "numbers/read_number.h"
 
 #include "support/byte_source.h"
 #include "support/floats.h"

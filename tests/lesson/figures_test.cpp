@@ -1,7 +1,7 @@
-#include "figures/constants.h"
-#include "figures/figures.h"
-#include "reference.h"
+#include "lesson/constants.h"
+#include "lesson/figures.h"
 #include "support/floats.h"
+#include "support/reference.h"
 #include "support/texts.h"
 
 #include <gtest/gtest.h>

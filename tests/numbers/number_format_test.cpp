@@ -1,4 +1,4 @@
-#include "demo/number_format.h"
+#include "numbers/number_format.h"
 
 #include "support/floats.h"
 

@@ -4,7 +4,7 @@
 // it against: exact integer arithmetic in base 2^16 with rounding bit by bit, on every platform,
 // and on x86 the x87's own long double.
 
-#include "figures/extended.h"
+#include "numbers/extended.h"
 
 #include <gtest/gtest.h>
 

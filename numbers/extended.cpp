@@ -1,4 +1,4 @@
-#include "figures/extended.h"
+#include "numbers/extended.h"
 
 #include <algorithm>
 #include <bit>

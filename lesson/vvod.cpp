@@ -3,8 +3,8 @@
 
 #include "console/cp866.h"
 #include "console/standard_streams.h"
-#include "figures/figures.h"
-#include "figures/reader/read_number.h"
+#include "lesson/figures.h"
+#include "numbers/read_number.h"
 
 namespace figures {
 

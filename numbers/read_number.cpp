@@ -1,4 +1,4 @@
-#include "figures/reader/read_number.h"
+#include "numbers/read_number.h"
 
 #include "byte_classes.h"
 #include "decimal_to_float.h"

@@ -1,10 +1,10 @@
-#include "demo/run.h"
+#include "lesson/run.h"
 
 #include "console/console.h"
 #include "console/standard_streams.h"
-#include "demo/number_format.h"
-#include "demo/texts.h"
-#include "figures/figures.h"
+#include "lesson/figures.h"
+#include "lesson/texts.h"
+#include "numbers/number_format.h"
 
 namespace demo {
 

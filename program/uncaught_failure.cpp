@@ -1,4 +1,4 @@
-#include "demo/uncaught_failure.h"
+#include "program/uncaught_failure.h"
 
 #include "console/console.h"
 
