@@ -9,25 +9,33 @@ set(virtual_dir ${CMAKE_CURRENT_BINARY_DIR}/virtual)
 set(override_dir ${CMAKE_CURRENT_BINARY_DIR}/override)
 set(header_changes ${PROJECT_BINARY_DIR}/figures-demo-virtual.header.json)
 set(override_message ${PROJECT_BINARY_DIR}/figures-demo-override.txt)
-set(compile_flags --target=${CMAKE_CXX_COMPILER_TARGET} -std=c++${CMAKE_CXX_STANDARD})
+# The lesson's own folder and those of the libraries that it includes.
+set(lesson_includes "-I$<JOIN:$<TARGET_PROPERTY:lesson,INTERFACE_INCLUDE_DIRECTORIES>,$<SEMICOLON>-I>")
+set(compile_flags --target=${CMAKE_CXX_COMPILER_TARGET} -std=c++${CMAKE_CXX_STANDARD} ${lesson_includes})
 
 add_custom_command(OUTPUT ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header} ${header_changes}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/header-variants.mjs ${PROJECT_SOURCE_DIR} ${lesson_header}
           ${virtual_dir} ${override_dir} ${header_changes} obem
-          ${CMAKE_CXX_COMPILER} ${compile_flags} -I${PROJECT_SOURCE_DIR}
+          ${CMAKE_CXX_COMPILER} ${compile_flags}
   DEPENDS ${PROJECT_SOURCE_DIR}/${lesson_header} ${PROJECT_SOURCE_DIR}/cmake/header-variants.mjs
-  COMMENT "Making the lesson's header over with virtual, and with override")
+  COMMENT "Making the lesson's header over with virtual, and with override"
+  COMMAND_EXPAND_LISTS)
 add_custom_target(figures-demo-variants DEPENDS ${virtual_dir}/${lesson_header} ${override_dir}/${lesson_header})
 
-# The traced program's sources and settings. The compiler reads the variant in place of the
-# lesson's header under the header's own path (a file system overlay), so that the DWARF, the line
-# table and the facts name the lesson's file. The objects follow the lesson's header, which their
-# dependencies name; a change of header-variants.mjs alone wants a clean build of this target.
-set(overlay ${CMAKE_CURRENT_BINARY_DIR}/virtual-overlay.json)
+# A variant is compiled in place of the lesson's header under the header's own path (a file system
+# overlay), as the lesson's files include it from their own folder, and so that the DWARF, the line
+# table, the facts and the compiler's messages name the lesson's file. The objects follow the
+# lesson's header, which their dependencies name; a change of header-variants.mjs alone wants a
+# clean build of the targets that read a variant.
 get_filename_component(header_folder ${PROJECT_SOURCE_DIR}/${lesson_header} DIRECTORY)
 get_filename_component(header_name ${lesson_header} NAME)
-file(WRITE ${overlay} "{ \"version\": 0, \"use-external-names\": false, \"roots\": [{ \"name\": \"${header_folder}\", \"type\": \"directory\", \"contents\": [{ \"name\": \"${header_name}\", \"type\": \"file\", \"external-contents\": \"${virtual_dir}/${lesson_header}\" }] }] }\n")
-figures_demo_program(figures-demo-virtual COMPILE_OPTIONS ${traced_compile_options} -ivfsoverlay ${overlay}
+foreach(variant virtual override)
+  set(${variant}_overlay ${CMAKE_CURRENT_BINARY_DIR}/${variant}-overlay.json)
+  file(WRITE ${${variant}_overlay} "{ \"version\": 0, \"use-external-names\": false, \"roots\": [{ \"name\": \"${header_folder}\", \"type\": \"directory\", \"contents\": [{ \"name\": \"${header_name}\", \"type\": \"file\", \"external-contents\": \"${${variant}_dir}/${lesson_header}\" }] }] }\n")
+endforeach()
+
+# The traced program over the variant with virtual.
+figures_demo_program(figures-demo-virtual COMPILE_OPTIONS ${traced_compile_options} -ivfsoverlay ${virtual_overlay}
                                           LINK_OPTIONS ${traced_link_options})
 add_dependencies(figures-demo-virtual figures-demo-variants)
 figures_demo_web_program(figures-demo-virtual TRACED)
@@ -47,11 +55,11 @@ figures_demo_layout(figures-demo-virtual)
 
 # The message that the page shows; none where the function is virtual already.
 add_custom_command(OUTPUT ${override_message}
-  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message} ${override_dir}
-          ${CMAKE_CXX_COMPILER} ${compile_flags} -I${override_dir} -I${PROJECT_SOURCE_DIR}
-          lesson/figures.cpp
+  COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message}
+          ${CMAKE_CXX_COMPILER} ${compile_flags} -ivfsoverlay ${override_overlay} lesson/figures.cpp
   DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/lesson/figures.cpp
           ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-  COMMENT "Compiling the lesson with override on a function that is not virtual, for its message")
+  COMMENT "Compiling the lesson with override on a function that is not virtual, for its message"
+  COMMAND_EXPAND_LISTS)
 add_custom_target(figures-demo-override ALL DEPENDS ${override_message})

@@ -1,7 +1,7 @@
-#include "lesson/figures.h"
+#include "figures.h"
 
 #include "console/cp866.h"
-#include "lesson/constants.h"
+#include "constants.h"
 
 namespace figures {
 

@@ -1,10 +1,10 @@
-#include "lesson/run.h"
+#include "run.h"
 
 #include "console/console.h"
 #include "console/standard_streams.h"
-#include "lesson/figures.h"
-#include "lesson/texts.h"
+#include "figures.h"
 #include "numbers/number_format.h"
+#include "texts.h"
 
 namespace demo {
 

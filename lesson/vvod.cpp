@@ -3,7 +3,7 @@
 
 #include "console/cp866.h"
 #include "console/standard_streams.h"
-#include "lesson/figures.h"
+#include "figures.h"
 #include "numbers/read_number.h"
 
 namespace figures {

@@ -3,8 +3,8 @@
 
 #include "console/console.h"
 #include "console/standard_streams.h"
-#include "lesson/run.h"
-#include "program/uncaught_failure.h"
+#include "run.h"
+#include "uncaught_failure.h"
 
 // No floating-point environment is set: nothing in the run depends on the rounding mode. The
 // figures compute in integers, the reader's conversion ends in an exact ldexp, and the number

@@ -1,4 +1,4 @@
-#include "program/uncaught_failure.h"
+#include "uncaught_failure.h"
 
 #include "console/console.h"
 

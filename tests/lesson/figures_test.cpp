@@ -1,5 +1,5 @@
-#include "lesson/constants.h"
-#include "lesson/figures.h"
+#include "constants.h"
+#include "figures.h"
 #include "support/floats.h"
 #include "support/reference.h"
 #include "support/texts.h"

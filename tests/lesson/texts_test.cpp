@@ -1,6 +1,6 @@
 // The run's texts, encoded from their Russian source, against the bytes of the byte tables.
 
-#include "lesson/texts.h"
+#include "texts.h"
 
 #include "support/texts.h"
 

@@ -4,7 +4,8 @@
 // own static_asserts holding; only the words listed are added; and each variant with override is
 // refused by the compiler, but where the function is virtual already. FIGURES_DEMO_SOURCE is the
 // source folder, FIGURES_DEMO_COMPILER and FIGURES_DEMO_TARGET the web build's compiler and its
-// target.
+// target, FIGURES_DEMO_INCLUDES the include folders, joined by ':', of the libraries that the
+// header includes.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -15,7 +16,8 @@ import { test } from 'node:test';
 
 const source = process.env.FIGURES_DEMO_SOURCE;
 const compiler = process.env.FIGURES_DEMO_COMPILER;
-const flags = [`--target=${process.env.FIGURES_DEMO_TARGET}`, '-std=c++20'];
+const flags = [`--target=${process.env.FIGURES_DEMO_TARGET}`, '-std=c++20',
+               ...process.env.FIGURES_DEMO_INCLUDES.split(':').map((folder) => `-I${folder}`)];
 const script = join(source, 'cmake/header-variants.mjs');
 const header = 'lesson/figures.h';
 const lesson = readFileSync(join(source, header), 'utf8');
@@ -54,7 +56,7 @@ function compile(folder, code, lenient = false) {
   const file = join(folder, 'check.cpp');
   writeFileSync(file, code);
   const warnings = lenient ? [] : ['-Wall', '-Wextra', '-Wnon-virtual-dtor', '-Werror'];
-  return spawnSync(compiler, [...flags, '-fsyntax-only', ...warnings, `-I${folder}`, `-I${source}`, file],
+  return spawnSync(compiler, [...flags, '-fsyntax-only', ...warnings, `-I${folder}`, file],
                    { encoding: 'utf8' });
 }
 
@@ -73,7 +75,7 @@ test('each edit of the header gets its variant with virtual, which compiles, and
       writeFileSync(join(folder, 'edited', header), text);
       execFileSync(process.execPath, [script, join(folder, 'edited'), header, join(folder, 'virtual'),
                                       join(folder, 'override'), join(folder, 'changes.json'), 'obem',
-                                      compiler, ...flags, `-I${source}`]);
+                                      compiler, ...flags]);
       if (!polymorphic) { // the checks fail without virtual
         const plain = compile(join(folder, 'edited'), checks.replace(/static_assert\(std::is_poly[^;]*;\n/, ''));
         assert.match(plain.stderr, /static assertion failed/, `${name}: without virtual no table pointer`);
@@ -105,7 +107,7 @@ test('a header where no class hides a function of its base has no variant, and s
       .replace(/(class konus : public zilindr\n\{\npublic:\n[^}]*?)Extended obem\(\) const;/, '$1Extended volume() const;'));
     const run = spawnSync(process.execPath, [script, join(folder, 'edited'), header, join(folder, 'virtual'),
                                              join(folder, 'override'), join(folder, 'changes.json'), 'obem',
-                                             compiler, ...flags, `-I${source}`], { encoding: 'utf8' });
+                                             compiler, ...flags], { encoding: 'utf8' });
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /no derived class hides a function of its base/);
   } finally {

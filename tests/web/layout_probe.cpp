@@ -1,7 +1,7 @@
 // What the compiler makes of the figures' objects in the build it is compiled in, as JSON, for
 // layout-test.mjs to hold against the layout that the build read from the DWARF: each figure's
 // size, the offsets of r and h, and where the table pointer sits, if there is one.
-#include "lesson/figures.h"
+#include "figures.h"
 
 #include <array>
 #include <cstddef>
