@@ -10,10 +10,10 @@ import { join } from 'node:path';
 import { drivers } from './page-input-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, lineOf, oneFileAlone,
-  painted, press, runSession, screen, session, site,
+  painted, press, runSession, screen, session,
 } from './page-test-support.mjs';
 
-const source = `${site}/source`; // the lesson's source as built
+const source = process.env.FIGURES_DEMO_SOURCE; // the source folder, the lesson's files in it
 const run = (text) => ({ file: 'lesson/run.cpp', line: lineOf(source, 'lesson/run.cpp', text) });
 const figures = (text) => ({ file: 'lesson/figures.cpp', line: lineOf(source, 'lesson/figures.cpp', text) });
 // A function's lines in figures.cpp, from its head to the first closing brace at the line's start.

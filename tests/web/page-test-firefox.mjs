@@ -1,6 +1,6 @@
 // The page in headless Firefox (Debian's firefox-esr, found on PATH), driven by puppeteer-core
 // over WebDriver BiDi with real key events: the tests that need no change to what the server
-// sends. Usage: FIGURES_DEMO_WEB=build-web node --test page-test-firefox.mjs
+// sends. Usage: FIGURES_DEMO_WEB=build-web FIGURES_DEMO_SOURCE=. node --test page-test-firefox.mjs
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';

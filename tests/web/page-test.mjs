@@ -1,6 +1,6 @@
 // The page in headless Chromium (Debian's chromium, found on PATH), driven by playwright-core
-// with real key events. Usage: FIGURES_DEMO_WEB=build-web [FIGURES_DEMO_SHOT=file.png]
-// node --test page-test.mjs
+// with real key events. Usage: FIGURES_DEMO_WEB=build-web FIGURES_DEMO_SOURCE=.
+// [FIGURES_DEMO_SHOT=file.png] node --test page-test.mjs
 import { execFileSync } from 'node:child_process';
 import { readFile } from 'node:fs/promises';
 import { pathToFileURL } from 'node:url';

@@ -36,7 +36,7 @@ for (const [name, launch] of Object.entries(browsers)) {
     const browser = await launch();
     try {
       const page = await browser.newPage();
-      await page.goto(`${origin()}/source/lesson/run.cpp`);
+      await page.goto(`${origin()}/trace.mjs`); // a page of the same origin, without the program
       assert.deepEqual(await inPage(page), await traceRunOnNode(site, '2.5\n4\n'));
     } finally {
       await browser.close();

@@ -11,7 +11,6 @@ top=$1
 site=$(mktemp -d "$top/build-web/web/mutant.XXXXXX")
 trap 'rm -rf "$site"' EXIT
 cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js "$site"
-cp -r "$top"/build-web/source "$site"
 cp web/*.mjs "$site"
 node web/make-pages.mjs "$site" web "$top" "$top/build-web/web/node_modules"
 # The browser has no environment: the pages get StrykerJS's mutant from a script of their own.
@@ -33,5 +32,5 @@ if [ -z "$2" ]; then
     "$(command -v node)" "$site/figures-demo.mjs" >/dev/null
 fi
 cd "$site/tests"
-FIGURES_DEMO_WEB=$site node --test --test-reporter=tap ${2:+--test-name-pattern="$2"} page-test.mjs \
+FIGURES_DEMO_WEB=$site FIGURES_DEMO_SOURCE=$top node --test --test-reporter=tap ${2:+--test-name-pattern="$2"} page-test.mjs \
   >/dev/null
