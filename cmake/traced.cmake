@@ -7,18 +7,12 @@ find_program(LLVM_SYMBOLIZER NAMES llvm-symbolizer-19 llvm-symbolizer REQUIRED)
 find_program(LLVM_OBJCOPY NAMES llvm-objcopy-19 llvm-objcopy REQUIRED)
 find_program(LLVM_OBJDUMP NAMES llvm-objdump-19 llvm-objdump REQUIRED)
 
-# The line table's files: first the figures' (vvod.cpp defines zilindr::vvod), whose functions'
-# entries the trace tells as calls, then the run's.
-set(figures_files lesson/figures.h lesson/figures.cpp lesson/vvod.cpp)
-set(traced_files ${figures_files} lesson/run.cpp)
-set(hooked_files lesson/figures.cpp lesson/vvod.cpp lesson/run.cpp)
-
-# The hook without arguments (WebAssembly has no return address to give the other one). It goes
-# in after inlining, so a function inlined into another would have none: -fno-inline keeps every
-# function of the lesson out of line, also one that a teacher defines in its class's body, which
-# the file that calls it compiles (run.cpp too, then).
-list(TRANSFORM hooked_files PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE hooked_paths)
-set_property(SOURCE ${hooked_paths} APPEND PROPERTY COMPILE_OPTIONS -finstrument-function-entry-bare -fno-inline)
+# The hook, in the lesson's sources (lesson/CMakeLists.txt), without arguments (WebAssembly has no
+# return address to give the other one). It goes in after inlining, so a function inlined into
+# another would have none: -fno-inline keeps every function of the lesson out of line, also one
+# that a teacher defines in its class's body, which the file that calls it compiles (run.cpp too,
+# then).
+set_property(SOURCE ${lesson_sources} APPEND PROPERTY COMPILE_OPTIONS -finstrument-function-entry-bare -fno-inline)
 set(hook_import ${CMAKE_CURRENT_BINARY_DIR}/trace-hook.imports)
 file(WRITE ${hook_import} "__cyg_profile_func_enter_bare\n")
 # The options of every traced program. -O0 at the link: clang would otherwise run wasm-opt itself

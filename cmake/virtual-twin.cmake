@@ -4,7 +4,10 @@
 # layout of the figures' objects in both traced programs from their DWARF (object-layout.mjs), and
 # the compiler's message on the variant that puts `override` on konus::obem while nothing is
 # virtual (override-message.mjs), all beside the modules for the page.
-set(lesson_header lesson/figures.h)
+# The lesson's header, and its source, which defines its functions.
+set(lesson_header ${lesson_figures_files})
+list(FILTER lesson_header INCLUDE REGEX "\\.h$")
+string(REGEX REPLACE "\\.h$" ".cpp" header_source ${lesson_header})
 set(virtual_dir ${CMAKE_CURRENT_BINARY_DIR}/virtual)
 set(override_dir ${CMAKE_CURRENT_BINARY_DIR}/override)
 set(header_changes ${PROJECT_BINARY_DIR}/figures-demo-virtual.header.json)
@@ -56,8 +59,8 @@ figures_demo_layout(figures-demo-virtual)
 # The message that the page shows; none where the function is virtual already.
 add_custom_command(OUTPUT ${override_message}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs ${override_message}
-          ${CMAKE_CXX_COMPILER} ${compile_flags} -ivfsoverlay ${override_overlay} lesson/figures.cpp
-  DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/lesson/figures.cpp
+          ${CMAKE_CXX_COMPILER} ${compile_flags} -ivfsoverlay ${override_overlay} ${header_source}
+  DEPENDS ${override_dir}/${lesson_header} ${PROJECT_SOURCE_DIR}/${header_source}
           ${PROJECT_SOURCE_DIR}/cmake/override-message.mjs
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Compiling the lesson with override on a function that is not virtual, for its message"

@@ -3,11 +3,14 @@
 // page in one file (scripts, styles, source, the traced module as base64, its line table and its
 // facts), which runs from a disk. The source is highlighted as C++ by Prism here, so that the page
 // ships the highlighted lines and not the highlighter.
-// Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR NODE_MODULES
+// Usage: node make-pages.mjs OUT WEB_DIR SOURCE_DIR NODE_MODULES FILE...
+// The FILEs are the lesson's (paths from SOURCE_DIR), each under its heading in their order where
+// index.html has its one empty code element of data-source; the one header among them is named
+// where index.html has data-lesson-header.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
-const [out, web, project, modules] = process.argv.slice(2);
+const [out, web, project, modules, ...lesson] = process.argv.slice(2);
 const xterm = `${modules}/@xterm/xterm`;
 const require = createRequire(`${modules}/`);
 const Prism = require('prismjs');
@@ -15,7 +18,6 @@ require('prismjs/components/prism-c'); // which the C++ grammar extends
 require('prismjs/components/prism-cpp');
 const read = (path) => readFileSync(path, 'utf8');
 const files = { 'page.css': `${web}/page.css`, 'xterm.css': `${xterm}/css/xterm.css` };
-const lesson = ['lesson/figures.h', 'lesson/figures.cpp', 'lesson/vvod.cpp', 'lesson/run.cpp'];
 
 // Text that stands inside a script or style element as it is, or an error if it cannot.
 function raw(text, name) {
@@ -104,12 +106,10 @@ const graph = moduleGraph('page.mjs');
 let page = read(`${web}/index.html`)
   .replace(/<link rel="stylesheet" href="([\w.-]+)">/g,
            (_, name) => `<style>\n${raw(read(files[name]), name)}</style>`)
-  .replace(/<code data-source="([\w/.-]+)"><\/code>/g, (tag, path) => {
-    if (!lesson.includes(path)) {
-      throw new Error(`${path} is not the lesson's source`);
-    }
-    return tag.replace('><', `>${highlighted(read(`${project}/${path}`))}<`);
-  });
+  .replace(/^( *)<pre><code data-source><\/code><\/pre>$/m, (_, indent) => lesson.map((path) =>
+    `${indent}<h2>${path}</h2>\n${indent}<pre><code data-source="${path}">${highlighted(read(`${project}/${path}`))}</code></pre>`)
+    .join('\n'))
+  .replace('<span data-lesson-header></span>', () => lesson.find((path) => path.endsWith('.h')));
 
 const moduleScript = /<script type="module" src="page\.mjs"[^>]*><\/script>/;
 const preloads = [...graph.keys()].map((name) => `<link rel="modulepreload" href="${name}">`);

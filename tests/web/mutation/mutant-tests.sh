@@ -12,7 +12,8 @@ site=$(mktemp -d "$top/build-web/web/mutant.XXXXXX")
 trap 'rm -rf "$site"' EXIT
 cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js "$site"
 cp web/*.mjs "$site"
-node web/make-pages.mjs "$site" web "$top" "$top/build-web/web/node_modules"
+xargs node web/make-pages.mjs "$site" web "$top" "$top/build-web/web/node_modules" \
+  <"$top/build-web/web/lesson-files.txt"
 # The browser has no environment: the pages get StrykerJS's mutant from a script of their own.
 if [ -n "$__STRYKER_ACTIVE_MUTANT__" ]; then
   sed -i "0,/<head>/s|<head>|<head><script>globalThis.__stryker__ = { activeMutant: '$__STRYKER_ACTIVE_MUTANT__' };</script>|" \
