@@ -120,6 +120,7 @@ async function selectRows(page, from, to) {
 // page's console in a terminal of its own. Runs in the page; the failures, if any.
 async function randomEdits({ seed, sequences }) {
   const { TerminalConsole } = await import('./terminal-console.mjs');
+  const { characters, cp866_characters: decoded, virtual_keys } = await import('./key-protocol.mjs');
   let state = seed;
   const random = () => { // mulberry32
     state = (state + 0x6D2B79F5) | 0;
@@ -128,8 +129,6 @@ async function randomEdits({ seed, sequences }) {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
   const pick = (list) => list[Math.floor(random() * list.length)];
-  const all = Uint8Array.from({ length: 256 }, (_, i) => i);
-  const decoded = [...new TextDecoder('ibm866').decode(all)];
   const host = document.createElement('div');
   document.body.append(host);
   const terminal = new Terminal({ cols: 80, rows: 25 });
@@ -191,38 +190,38 @@ async function randomEdits({ seed, sequences }) {
       },
       () => {
         line.cursor = Math.max(line.cursor - 1, 0);
-        terminalConsole.press(key(0, 0x25));
+        terminalConsole.press(key(0, virtual_keys.left));
       },
       () => {
         line.cursor = Math.min(line.cursor + 1, line.bytes.length);
-        terminalConsole.press(key(0, 0x27));
+        terminalConsole.press(key(0, virtual_keys.right));
       },
       () => {
         line.cursor = 0;
-        terminalConsole.press(key(0, 0x24));
+        terminalConsole.press(key(0, virtual_keys.home));
       },
       () => {
         line.cursor = line.bytes.length;
-        terminalConsole.press(key(0, 0x23));
+        terminalConsole.press(key(0, virtual_keys.end));
       },
       () => {
         line.bytes.splice(line.cursor, 1);
-        terminalConsole.press(key(0, 0x2E));
+        terminalConsole.press(key(0, virtual_keys.delete));
       },
       () => {
         if (line.cursor > 0) {
           line.bytes.splice(--line.cursor, 1);
         }
-        terminalConsole.press(key(8, 0x08));
+        terminalConsole.press(key(characters.backspace, virtual_keys.back));
       },
       () => {
         line.overwrite = !line.overwrite;
-        terminalConsole.press(key(0, 0x2D));
+        terminalConsole.press(key(0, virtual_keys.insert));
       },
       () => {
         line.bytes = [];
         line.cursor = 0;
-        terminalConsole.press(key(27, 0x1B));
+        terminalConsole.press(key(characters.escape, virtual_keys.escape));
       },
     ];
     const log = [];
@@ -238,7 +237,7 @@ async function randomEdits({ seed, sequences }) {
       const starts = [];
       for (const byte of line.bytes) {
         starts.push(shown.length);
-        shown += byte === 9 ? ' '.repeat(8 - (shown.length % 80) % 8)
+        shown += byte === characters.tab ? ' '.repeat(8 - (shown.length % 80) % 8)
                             : byte < 32 ? `^${String.fromCharCode(byte + 64)}` : decoded[byte];
       }
       starts.push(shown.length);
@@ -272,7 +271,7 @@ async function randomEdits({ seed, sequences }) {
                       `${line.overwrite ? 'overwrite' : 'insert'} mode`);
       }
     }
-    terminalConsole.press(key(13, 0x0D));
+    terminalConsole.press(key(characters.enter, virtual_keys.return));
     const expected = [...line.bytes, 13, 10].join();
     const got = [...await received].join();
     if (got !== expected) {
