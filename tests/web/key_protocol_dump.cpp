@@ -1,9 +1,10 @@
 // The console's key protocol as the module's own code has it, as JSON, for key-protocol-test.mjs
-// to hold against the page's side (web/key-protocol.mjs): the key table's virtual-key codes and
-// control-key-state bits by name, and the code page 866 byte of every character that the texts
-// may hold.
+// to hold against the hosts' side (web/key-protocol.mjs, web/module.mjs): the key table's
+// virtual-key codes and control-key-state bits by name, the code page 866 byte of every character
+// that the texts may hold, and the numbers of the host's keyboards.
 #include "console/cp866.h"
 #include "key_protocol.h"
+#include "web_host.h"
 
 #include <cstdio>
 
@@ -40,5 +41,8 @@ int main()
             separator = ", ";
         }
     }
-    std::printf("]}\n");
+    std::printf("], \"keyboards\": {\"no_keyboard\": %d, \"key_presses\": %d, "
+                "\"single_byte_terminal\": %d, \"utf8_terminal\": %d}}\n",
+                console::web::no_keyboard, console::web::key_presses,
+                console::web::single_byte_terminal, console::web::utf8_terminal);
 }
