@@ -5,12 +5,12 @@
 // hands the line over, and a Ctrl+Z goes in as its byte, which the program takes for the end of
 // input); the key wait takes them one at a time.
 
+import { tab_stop } from './console-screen.mjs';
 import { echoed } from './control-characters.mjs';
 import { characters, control_keys, cp866_characters, virtual_keys } from './key-protocol.mjs';
 
 const { enter, backspace, tab, escape, ctrl_c } = characters;
 const line_end = [enter, 10]; // Enter puts CR LF at the end of the line, as the console does
-const tab_stop = 8; // the console's tab stops, every eight columns
 
 // The editing keys, which have no character, and the modifiers that make them no edit.
 const { end, home, left, right, insert, delete: del } = virtual_keys;
