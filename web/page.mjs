@@ -65,7 +65,6 @@ const terminal = new Terminal({
 });
 terminal.open(box);
 document.body.classList.add('terminal-open');
-window.terminal = terminal; // for the page's tests, which read the screen from its buffer
 
 // The font at which the terminal fits its box beside the scroll bar, all its columns and rows.
 // Where that font would be too small to read (a phone, a window zoomed in), the font is the

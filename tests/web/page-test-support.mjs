@@ -1,6 +1,7 @@
 // The page tests that every browser runs, over what both drivers (playwright-core for Chromium,
 // puppeteer-core for Firefox) offer alike: page.evaluate, page.waitForFunction, page.keyboard,
-// page.click and page.goto. The terminal's text is read from its buffer.
+// page.click and page.goto. The terminal's text is read from its buffer, which keepTerminal
+// gives the tests.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
@@ -76,6 +77,29 @@ export function serveSite() {
   before(async () => (server = await startServer(site)));
   after(() => server?.stop());
   return () => server.origin;
+}
+
+// Run in the page before any of its scripts (an init script of the driver's): the page's terminal,
+// the first made of the class that xterm.js defines on the window, kept as window.terminal for the
+// tests. The page itself exposes nothing.
+export function keepTerminal() {
+  let Kept;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => Kept,
+    set(Terminal) {
+      let made = false;
+      Kept = class extends Terminal {
+        constructor(...options) {
+          super(...options);
+          if (!made) {
+            made = true;
+            window.terminal = this; // over the window's own name for the element #terminal
+          }
+        }
+      };
+    },
+  });
 }
 
 // Asks the page for `probe(argument)` every 50 ms until `done` holds for its answer, for at most
