@@ -18,7 +18,9 @@ export const virtual_keys = {
 };
 
 // The control-key-state bits of Alt, Ctrl and Shift.
-export const control_keys = { right_alt: 0x0001, left_alt: 0x0002, right_ctrl: 0x0004, left_ctrl: 0x0008, shift: 0x0010 };
+export const control_keys = {
+  right_alt: 0x0001, left_alt: 0x0002, right_ctrl: 0x0004, left_ctrl: 0x0008, shift: 0x0010,
+};
 
 // The characters of the keys that the line input takes as commands.
 export const characters = { ctrl_c: 3, backspace: 8, tab: 9, enter: 13, escape: 27 };

@@ -133,10 +133,11 @@ export async function runModule(module, host) {
     },
     fd_seek: () => not_seekable,
   };
+  const suspending = Object.entries(waits).map(([name, call]) => [name, suspension.suspending(call)]);
   const imports = {
     ...host.imports,
     figures_demo: console_imports,
-    figures_demo_waits: Object.fromEntries(Object.entries(waits).map(([name, call]) => [name, suspension.suspending(call)])),
+    figures_demo_waits: Object.fromEntries(suspending),
     wasi_snapshot_preview1: {},
   };
   for (const { module: name, name: call } of WebAssembly.Module.imports(module)) {

@@ -14,7 +14,8 @@ const line_end = [enter, 10]; // Enter puts CR LF at the end of the line, as the
 
 // The editing keys, which have no character, and the modifiers that make them no edit.
 const { end, home, left, right, insert, delete: del } = virtual_keys;
-const ctrl_or_alt = control_keys.right_alt | control_keys.left_alt | control_keys.right_ctrl | control_keys.left_ctrl;
+const { right_alt, left_alt, right_ctrl, left_ctrl } = control_keys;
+const ctrl_or_alt = right_alt | left_alt | right_ctrl | left_ctrl;
 
 // How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
 const echo = cp866_characters.map(echoed);
