@@ -54,10 +54,10 @@ class Suspension {
   }
 }
 
-// The keyboards of the key wait, by their numbers in the module (console/internal/web_host.h).
-const no_keyboard = 0;
-const key_presses = 1;
-const terminal_encodings = { single_byte: 2, utf8: 3 };
+// The keyboards of the key wait, by their numbers in the module (console/internal/web_host.h,
+// which a test of the web build holds against these).
+export const keyboards = { no_keyboard: 0, key_presses: 1, single_byte_terminal: 2, utf8_terminal: 3 };
+const terminal_encodings = { single_byte: keyboards.single_byte_terminal, utf8: keyboards.utf8_terminal };
 
 // host: readInput(size) resolves to bytes (an empty array at the end, null on a failure);
 // writeOutput and writeError(bytes) say at once whether the bytes were written. For the key
@@ -75,36 +75,39 @@ export async function runModule(module, host) {
     output(new Uint8Array(memory(), pointer, size).slice()) ? 1 : 0;
 
   const console_imports = {
-    read_input: suspension.suspending(async (pointer, size) => {
+    write_output: write(host.writeOutput),
+    write_error: write(host.writeError),
+    open_keyboard: () => {
+      if (!host.terminal) {
+        return keyboards.key_presses;
+      }
+      return terminal_encodings[host.terminal.open()] ?? keyboards.no_keyboard;
+    },
+    close_keyboard: () => host.terminal?.close(),
+  };
+  // The imports that wait for the host: each suspends the module until its promise settles.
+  const waits = {
+    read_input: async (pointer, size) => {
       const bytes = await host.readInput(size);
       if (bytes === null) {
         return -1;
       }
       new Uint8Array(memory(), pointer, bytes.length).set(bytes);
       return bytes.length;
-    }),
-    write_output: write(host.writeOutput),
-    write_error: write(host.writeError),
-    open_keyboard: () => {
-      if (!host.terminal) {
-        return key_presses;
-      }
-      return terminal_encodings[host.terminal.open()] ?? no_keyboard;
     },
-    close_keyboard: () => host.terminal?.close(),
-    next_key_press: suspension.suspending(async (pointer) => {
+    next_key_press: async (pointer) => {
       const key = await host.nextKeyPress();
       new Uint32Array(memory()).set([key.character, key.virtualKey, key.controlKeyState],
                                     pointer / 4);
-    }),
-    read_terminal: suspension.suspending(async (pointer, milliseconds) => {
+    },
+    read_terminal: async (pointer, milliseconds) => {
       const bytes = await host.terminal.read(milliseconds);
       if (bytes === null) {
         return -1;
       }
       new Uint8Array(memory(), pointer, bytes.length).set(bytes);
       return bytes.length;
-    }),
+    },
   };
 
   const wasi = {
@@ -130,7 +133,13 @@ export async function runModule(module, host) {
     },
     fd_seek: () => not_seekable,
   };
-  const imports = { ...host.imports, figures_demo: console_imports, wasi_snapshot_preview1: {} };
+  const suspending = Object.entries(waits).map(([name, call]) => [name, suspension.suspending(call)]);
+  const imports = {
+    ...host.imports,
+    figures_demo: console_imports,
+    figures_demo_waits: Object.fromEntries(suspending),
+    wasi_snapshot_preview1: {},
+  };
   for (const { module: name, name: call } of WebAssembly.Module.imports(module)) {
     if (name === 'wasi_snapshot_preview1') {
       imports[name][call] = wasi[call] ?? (() => no_such_call);

@@ -1,6 +1,7 @@
-// The page: the program's traced module run in a terminal of 80 columns (fewer where they would
-// not fit at a readable font) and 25 rows, the line that says how it ended, the lesson's source
-// beside it, and after the run which call printed each line (lesson-view.mjs).
+// The page: the program's traced module run in a terminal of the console's size (fewer columns
+// where they would not fit at a readable font), the line that says how it ended, the lesson's
+// source beside it, and after the run which call printed each line (lesson-view.mjs).
+import { columns, rows } from './console-screen.mjs';
 import { keyPress } from './keys.mjs';
 import { hideLesson, showLesson } from './lesson-view.mjs';
 import { runModule } from './module.mjs';
@@ -8,8 +9,6 @@ import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 import { attachInput } from './terminal-input.mjs';
 import { traceHost } from './trace.mjs';
 
-const columns = 80;
-const rows = 25;
 const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
 const smallest_font = 12; // px, readable on a phone; page.css keeps room for 25 rows of it
 
@@ -61,14 +60,13 @@ const terminal = new Terminal({
   cols: columns,
   rows,
   fontSize: largest_font,
-  fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, monospace',
+  fontFamily: getComputedStyle(document.documentElement).getPropertyValue('--terminal-font').trim(),
   theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
 });
 terminal.open(box);
 document.body.classList.add('terminal-open');
-window.terminal = terminal; // for the page's tests, which read the screen from its buffer
 
-// The font at which the terminal fits its box beside the scroll bar, all 80 columns and 25 rows.
+// The font at which the terminal fits its box beside the scroll bar, all its columns and rows.
 // Where that font would be too small to read (a phone, a window zoomed in), the font is the
 // smallest readable one and the terminal has fewer columns: the program's lines are shorter than
 // 40, and the console wraps a longer typed line at its width, so nothing needs panning.

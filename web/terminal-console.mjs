@@ -5,28 +5,20 @@
 // hands the line over, and a Ctrl+Z goes in as its byte, which the program takes for the end of
 // input); the key wait takes them one at a time.
 
+import { tab_stop } from './console-screen.mjs';
 import { echoed } from './control-characters.mjs';
+import { characters, control_keys, cp866_characters, virtual_keys } from './key-protocol.mjs';
 
-const enter = 13;
-const backspace = 8;
-const tab = 9;
-const escape = 27;
-const ctrl_c = 3;
-const line_end = [13, 10]; // Enter puts CR LF at the end of the line, as the console does
-const tab_stop = 8; // the console's tab stops, every eight columns
+const { enter, backspace, tab, escape, ctrl_c } = characters;
+const line_end = [enter, 10]; // Enter puts CR LF at the end of the line, as the console does
 
-// The virtual-key codes of the editing keys, which have no character.
-const end = 0x23;
-const home = 0x24;
-const left = 0x25;
-const right = 0x27;
-const insert = 0x2D;
-const del = 0x2E;
-const ctrl_or_alt = 0x000F; // the control-key-state bits of both Alt and both Ctrl keys
+// The editing keys, which have no character, and the modifiers that make them no edit.
+const { end, home, left, right, insert, delete: del } = virtual_keys;
+const { right_alt, left_alt, right_ctrl, left_ctrl } = control_keys;
+const ctrl_or_alt = right_alt | left_alt | right_ctrl | left_ctrl;
 
 // How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
-const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
-const echo = [...decoded].map(echoed);
+const echo = cp866_characters.map(echoed);
 
 // Ctrl+C in line input ends the program, as the console's default reaction does.
 export class Interrupted extends Error {}

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the host of the WebAssembly module (the page, or Node) provides to the console layer:
-// imported functions of the module "figures_demo". The three that wait, read_input,
-// next_key_press and read_terminal, may suspend the module until the host has input (binaryen's
-// asyncify pass).
+// imported functions of the module "figures_demo", and the three that wait, read_input,
+// next_key_press and read_terminal, of "figures_demo_waits": the host may suspend the module in
+// any of those until it has input, as binaryen's asyncify pass, which takes that whole import
+// module, lets it (web/CMakeLists.txt).
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ struct KeyPress
 
 extern "C" {
 // Fills the start of `buffer`; the count, 0 at the end of input, or -1 when reading failed.
-[[clang::import_module("figures_demo"), clang::import_name("read_input")]] long
+[[clang::import_module("figures_demo_waits"), clang::import_name("read_input")]] long
 host_read_input(char* buffer, unsigned long size);
 
 // Writes all of the bytes; 1 when they were written, 0 when the write failed.
@@ -31,7 +32,7 @@ host_write_output(const char* bytes, unsigned long size);
 host_write_error(const char* bytes, unsigned long size);
 
 // What the host has for the key wait, opened for it: a terminal's mode is then the wait's until
-// host_close_keyboard. The numbers are the hosts' too (web/module.mjs).
+// host_close_keyboard. The numbers are the hosts' too (`keyboards` in web/module.mjs).
 enum Keyboard : int {
     no_keyboard = 0,          // Node without a controlling terminal
     key_presses = 1,          // the page's terminal: next_key_press
@@ -44,12 +45,12 @@ host_open_keyboard();
 host_close_keyboard();
 
 // Waits for the next key press on the keyboard and fills `key`.
-[[clang::import_module("figures_demo"), clang::import_name("next_key_press")]] void
+[[clang::import_module("figures_demo_waits"), clang::import_name("next_key_press")]] void
 host_next_key_press(KeyPress* key);
 
 // Waits for the terminal's next byte, for at most `milliseconds` (-1: for ever): 1 when it came,
 // 0 when none came in time, -1 when reading failed.
-[[clang::import_module("figures_demo"), clang::import_name("read_terminal")]] int
+[[clang::import_module("figures_demo_waits"), clang::import_name("read_terminal")]] int
 host_read_terminal(unsigned char* byte, int milliseconds);
 
 // Where the host's asyncify glue keeps the module's call stack while the module waits: an

@@ -7,6 +7,12 @@
 
 #include <initializer_list>
 
+#ifdef _WIN32
+#include "key_protocol.h"
+
+#include <windows.h>
+#endif
+
 namespace {
 
 using console::key_press_ends_wait;
@@ -120,5 +126,30 @@ TEST(KeyTable, AKeyPressWithACharacterEndsTheWait)
     EXPECT_TRUE(key_press_ends_wait(0, f1, 0));
     EXPECT_FALSE(key_press_ends_wait(0, shift_key, shift));
 }
+
+#ifdef _WIN32
+// The codes that the key table names by its own names are the system's.
+using console::key_protocol::control_key;
+using console::key_protocol::virtual_key;
+static_assert(virtual_key("page_up") == VK_PRIOR && virtual_key("down") == VK_DOWN);
+static_assert(virtual_key("insert") == VK_INSERT && virtual_key("delete") == VK_DELETE);
+static_assert(virtual_key("digit_0") == '0' && virtual_key("digit_9") == '9');
+static_assert(virtual_key("letter_a") == 'A' && virtual_key("letter_z") == 'Z');
+static_assert(virtual_key("numpad_0") == VK_NUMPAD0 && virtual_key("numpad_9") == VK_NUMPAD9);
+static_assert(virtual_key("multiply") == VK_MULTIPLY && virtual_key("add") == VK_ADD);
+static_assert(virtual_key("subtract") == VK_SUBTRACT && virtual_key("divide") == VK_DIVIDE);
+static_assert(virtual_key("f1") == VK_F1 && virtual_key("f12") == VK_F12);
+static_assert(virtual_key("oem_1") == VK_OEM_1 && virtual_key("oem_plus") == VK_OEM_PLUS);
+static_assert(virtual_key("oem_comma") == VK_OEM_COMMA &&
+              virtual_key("oem_period") == VK_OEM_PERIOD);
+static_assert(virtual_key("oem_2") == VK_OEM_2 && virtual_key("oem_3") == VK_OEM_3);
+static_assert(virtual_key("oem_4") == VK_OEM_4 && virtual_key("oem_7") == VK_OEM_7);
+static_assert(virtual_key("oem_102") == VK_OEM_102);
+static_assert(control_key("right_alt") == RIGHT_ALT_PRESSED &&
+              control_key("left_alt") == LEFT_ALT_PRESSED);
+static_assert(control_key("right_ctrl") == RIGHT_CTRL_PRESSED &&
+              control_key("left_ctrl") == LEFT_CTRL_PRESSED &&
+              control_key("shift") == SHIFT_PRESSED);
+#endif
 
 } // namespace

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ended, expectScreen, expectStatus, pause, press, screen, session, typeLines,
+  columns, ended, expectScreen, expectStatus, pause, press, rows, screen, session, typeLines,
 } from './page-test-support.mjs';
 
 const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
@@ -109,7 +109,7 @@ async function selectRows(page, from, to) {
     const { x, y, width, height } = screen.getBoundingClientRect();
     return { x, y, width, height };
   });
-  const rowHeight = box.height / 25;
+  const rowHeight = box.height / rows;
   await page.mouse.move(box.x + 1, box.y + (from + 0.5) * rowHeight);
   await page.mouse.down();
   await page.mouse.move(box.x + box.width - 1, box.y + (to + 0.5) * rowHeight);
@@ -120,6 +120,8 @@ async function selectRows(page, from, to) {
 // page's console in a terminal of its own. Runs in the page; the failures, if any.
 async function randomEdits({ seed, sequences }) {
   const { TerminalConsole } = await import('./terminal-console.mjs');
+  const { characters, cp866_characters: decoded, virtual_keys } = await import('./key-protocol.mjs');
+  const { columns, rows, tab_stop } = await import('./console-screen.mjs');
   let state = seed;
   const random = () => { // mulberry32
     state = (state + 0x6D2B79F5) | 0;
@@ -128,11 +130,9 @@ async function randomEdits({ seed, sequences }) {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
   const pick = (list) => list[Math.floor(random() * list.length)];
-  const all = Uint8Array.from({ length: 256 }, (_, i) => i);
-  const decoded = [...new TextDecoder('ibm866').decode(all)];
   const host = document.createElement('div');
   document.body.append(host);
-  const terminal = new Terminal({ cols: 80, rows: 25 });
+  const terminal = new Terminal({ cols: columns, rows });
   terminal.open(host);
   // Once the console has taken the keys and the terminal has shown what it drew: twice, for a
   // drawing that waits for the terminal once before it writes the line.
@@ -191,38 +191,38 @@ async function randomEdits({ seed, sequences }) {
       },
       () => {
         line.cursor = Math.max(line.cursor - 1, 0);
-        terminalConsole.press(key(0, 0x25));
+        terminalConsole.press(key(0, virtual_keys.left));
       },
       () => {
         line.cursor = Math.min(line.cursor + 1, line.bytes.length);
-        terminalConsole.press(key(0, 0x27));
+        terminalConsole.press(key(0, virtual_keys.right));
       },
       () => {
         line.cursor = 0;
-        terminalConsole.press(key(0, 0x24));
+        terminalConsole.press(key(0, virtual_keys.home));
       },
       () => {
         line.cursor = line.bytes.length;
-        terminalConsole.press(key(0, 0x23));
+        terminalConsole.press(key(0, virtual_keys.end));
       },
       () => {
         line.bytes.splice(line.cursor, 1);
-        terminalConsole.press(key(0, 0x2E));
+        terminalConsole.press(key(0, virtual_keys.delete));
       },
       () => {
         if (line.cursor > 0) {
           line.bytes.splice(--line.cursor, 1);
         }
-        terminalConsole.press(key(8, 0x08));
+        terminalConsole.press(key(characters.backspace, virtual_keys.back));
       },
       () => {
         line.overwrite = !line.overwrite;
-        terminalConsole.press(key(0, 0x2D));
+        terminalConsole.press(key(0, virtual_keys.insert));
       },
       () => {
         line.bytes = [];
         line.cursor = 0;
-        terminalConsole.press(key(27, 0x1B));
+        terminalConsole.press(key(characters.escape, virtual_keys.escape));
       },
     ];
     const log = [];
@@ -238,7 +238,7 @@ async function randomEdits({ seed, sequences }) {
       const starts = [];
       for (const byte of line.bytes) {
         starts.push(shown.length);
-        shown += byte === 9 ? ' '.repeat(8 - (shown.length % 80) % 8)
+        shown += byte === characters.tab ? ' '.repeat(tab_stop - (shown.length % columns) % tab_stop)
                             : byte < 32 ? `^${String.fromCharCode(byte + 64)}` : decoded[byte];
       }
       starts.push(shown.length);
@@ -248,20 +248,20 @@ async function randomEdits({ seed, sequences }) {
       // window follows its cursor; any other line shows whole.
       const atEnd = line.cursor === line.bytes.length;
       const cell = starts[line.cursor];
-      const whole = atEnd || shown.length <= 25 * 80;
-      const throughCursorRow = Math.min(shown.trimEnd().length, (Math.floor(cell / 80) + 1) * 80);
+      const whole = atEnd || shown.length <= rows * columns;
+      const throughCursorRow = Math.min(shown.trimEnd().length, (Math.floor(cell / columns) + 1) * columns);
       if (screen.length !== 2 || screen[0] !== '' || (whole ? screen[1] !== shown.trimEnd()
           : !shown.startsWith(screen[1]) || screen[1].length < throughCursorRow)) {
         failures.push(`${where}: the screen shows ${JSON.stringify(screen).slice(0, 300)} for ` +
                       `${JSON.stringify(shown).slice(0, 300)} (${shown.length} columns)`);
       }
       const buffer = terminal.buffer.active;
-      const full = atEnd && cell > prompt.length && cell % 80 === 0; // the cursor stays on the row
+      const full = atEnd && cell > prompt.length && cell % columns === 0; // the cursor stays on the row
       const cursor = {
-        row: 1 + Math.floor((full ? cell - 1 : cell) / 80), column: full ? 79 : cell % 80,
+        row: 1 + Math.floor((full ? cell - 1 : cell) / columns), column: full ? columns - 1 : cell % columns,
       };
       const shownCursor = {
-        row: buffer.baseY + buffer.cursorY, column: Math.min(buffer.cursorX, 79),
+        row: buffer.baseY + buffer.cursorY, column: Math.min(buffer.cursorX, columns - 1),
       };
       if (JSON.stringify(shownCursor) !== JSON.stringify(cursor)) {
         failures.push(`${where}: the cursor is at ${JSON.stringify(shownCursor)}, not at ` +
@@ -272,7 +272,7 @@ async function randomEdits({ seed, sequences }) {
                       `${line.overwrite ? 'overwrite' : 'insert'} mode`);
       }
     }
-    terminalConsole.press(key(13, 0x0D));
+    terminalConsole.press(key(characters.enter, virtual_keys.return));
     const expected = [...line.bytes, 13, 10].join();
     const got = [...await received].join();
     if (got !== expected) {
@@ -484,8 +484,9 @@ export function pageInputTests(open, browser) {
     await expectScreen(page, waiting_for_radius);
     await driver.setClipboard(page, '7'.repeat(2500));
     await press(page, 'KeyV', 'Control');
-    // The line fills 32 rows after its prompt's 16 columns: the screen shows its last 25.
-    await expectScreen(page, Array(25).fill('7'.repeat(80)).with(-1, '7'.repeat((16 + 2500) % 80)));
+    // The line fills more rows than the screen has after its prompt's 16 columns: the screen
+    // shows its last ones.
+    await expectScreen(page, Array(rows).fill('7'.repeat(columns)).with(-1, '7'.repeat((16 + 2500) % columns)));
     await page.keyboard.press('Escape');
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { drivers } from './page-input-tests.mjs';
 import {
   accessibilityViolations, ended, expectScreen, expectStatus, focused, lineOf, oneFileAlone,
-  painted, press, runSession, screen, session,
+  painted, press, rows, runSession, screen, session,
 } from './page-test-support.mjs';
 
 const source = process.env.FIGURES_DEMO_SOURCE; // the source folder, the lesson's files in it
@@ -104,7 +104,7 @@ export function pageLessonTests(open, browser, { shot } = {}) {
       });
       for (const line of lines) {
         const row = session.findIndex((shown) => shown.trim() === line.printed);
-        await page.mouse.move(x + 20, y + (row + 0.5) * (height / 25));
+        await page.mouse.move(x + 20, y + (row + 0.5) * (height / rows));
         assertMarked(await marks(page), line, `${url ?? 'served'}: pointing at the terminal's row ${row}`);
       }
       await page.close();

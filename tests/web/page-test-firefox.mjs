@@ -9,7 +9,7 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  expectScreen, pageTests, serveSite, session, site, terminalFocused, typeLines,
+  expectScreen, keepTerminal, pageTests, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -24,6 +24,7 @@ after(() => browser?.close());
 
 async function open({ url = `${origin()}/`, viewport } = {}) {
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(keepTerminal);
   if (viewport) {
     await page.setViewport(viewport);
   }

@@ -1,6 +1,7 @@
 // The page tests that every browser runs, over what both drivers (playwright-core for Chromium,
 // puppeteer-core for Firefox) offer alike: page.evaluate, page.waitForFunction, page.keyboard,
-// page.click and page.goto. The terminal's text is read from its buffer.
+// page.click and page.goto. The terminal's text is read from its buffer, which keepTerminal
+// gives the tests.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
@@ -48,6 +49,8 @@ export const announced = [
 ];
 
 export const site = process.env.FIGURES_DEMO_WEB; // the build folder, served as it is
+// The console's screen, as the page's scripts have it.
+export const { columns, rows } = await import(pathToFileURL(join(site, 'console-screen.mjs')).href);
 
 // The number of the one line of `file` (in the source folder `root`) that holds `text`.
 export function lineOf(root, file, text) {
@@ -74,6 +77,29 @@ export function serveSite() {
   before(async () => (server = await startServer(site)));
   after(() => server?.stop());
   return () => server.origin;
+}
+
+// Run in the page before any of its scripts (an init script of the driver's): the page's terminal,
+// the first made of the class that xterm.js defines on the window, kept as window.terminal for the
+// tests. The page itself exposes nothing.
+export function keepTerminal() {
+  let Kept;
+  Object.defineProperty(window, 'Terminal', {
+    configurable: true,
+    get: () => Kept,
+    set(Terminal) {
+      let made = false;
+      Kept = class extends Terminal {
+        constructor(...options) {
+          super(...options);
+          if (!made) {
+            made = true;
+            window.terminal = this; // over the window's own name for the element #terminal
+          }
+        }
+      };
+    },
+  });
 }
 
 // Asks the page for `probe(argument)` every 50 ms until `done` holds for its answer, for at most
@@ -157,10 +183,10 @@ export async function accessibilityViolations(page) {
 }
 
 // What of the page's layout hides part of the terminal or of the source, or makes it hard to read:
-// a page wider than the window, a terminal font below 12 px, fewer than 80 columns at a font
-// above it, a terminal outside its box or the window, a scroll bar over its last column, a source
-// line that runs past its box.
-export const layoutFaults = (page) => page.evaluate(() => {
+// a page wider than the window, a terminal font below 12 px, fewer than all its columns at a font
+// above it, another font than the page's copies of the terminal's text, a terminal outside its box
+// or the window, a scroll bar over its last column, a source line that runs past its box.
+export const layoutFaults = (page) => page.evaluate((columns) => {
   const faults = [];
   const rect = (element) => element.getBoundingClientRect();
   const box = document.getElementById('terminal');
@@ -170,8 +196,13 @@ export const layoutFaults = (page) => page.evaluate(() => {
     faults.push(`the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`);
   }
   const font = window.terminal.options.fontSize;
-  if (font < 12 || (font > 12 && window.terminal.cols !== 80)) {
+  if (font < 12 || (font > 12 && window.terminal.cols !== columns)) {
     faults.push(`${window.terminal.cols} columns at ${font} px`);
+  }
+  const [terminalFont, listFont] = [screen.querySelector('.xterm-rows'), document.getElementById('output-lines')]
+    .map((element) => getComputedStyle(element).fontFamily);
+  if (terminalFont !== listFont || !terminalFont.endsWith('monospace')) {
+    faults.push(`the terminal's font is ${terminalFont}, the output list's ${listFont}`);
   }
   const [b, s] = [rect(box), rect(screen)];
   if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom ||
@@ -188,7 +219,7 @@ export const layoutFaults = (page) => page.evaluate(() => {
     }
   }
   return faults;
-});
+}, columns);
 
 // figures-demo.html alone in a fresh folder, as a file URL: what a teacher hands out.
 export async function oneFileAlone() {
@@ -450,7 +481,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
       new MutationObserver(() => ++window.changes).observe(document.getElementById('explanation'),
                                                            { childList: true, characterData: true, subtree: true });
     });
-    const row = height / 25;
+    const row = height / rows;
     for (const [line, changes] of [[11, 1], [9, 2]]) { // 78.5398, then Цилиндр u
       for (let i = 1; i <= 10; ++i) {
         await page.mouse.move(x + (width * i) / 12, y + (line + 0.5) * row);

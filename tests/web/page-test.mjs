@@ -11,8 +11,8 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  accessibilityViolations, ended, expectScreen, expectStatus, focused, layoutFaults, pageTests, painted,
-  pause, press, runSession, screen, serveSite, session, site, terminalFocused, typeLines,
+  accessibilityViolations, ended, expectScreen, expectStatus, focused, keepTerminal, layoutFaults, oneFileAlone,
+  pageTests, painted, pause, press, runSession, screen, serveSite, session, site, terminalFocused, typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -29,6 +29,7 @@ after(() => browser?.close());
 // its run before the terminal is found focused.
 async function open({ url = `${origin()}/`, viewport, hold, module, touch } = {}) {
   const page = await browser.newPage({ viewport, hasTouch: touch });
+  await page.addInitScript(keepTerminal);
   if (hold || module) {
     await page.route('**/figures-demo-traced.wasm', async (route) => {
       await hold;
@@ -62,6 +63,7 @@ test('keys typed while the module loads are kept, in order, for the reads and th
 test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the browser and a Tab to the terminal\'s place: the keys typed after them reach the program, and the terminal takes the keyboard',
      async () => {
   const page = await browser.newPage();
+  await page.addInitScript(keepTerminal);
   let release;
   const held = new Promise((resolve) => (release = resolve));
   await page.route('**/xterm.js', async (route) => {
@@ -177,6 +179,7 @@ test('the program without memory ends with the message on the screen and status 
 test('before xterm.js and the module arrive, both asked for at once, the page shows its text, axe finds nothing, the keys are kept; nothing moves',
      async () => {
   const page = await browser.newPage({ viewport: { width: 412, height: 915 } }); // the source below
+  await page.addInitScript(keepTerminal);
   const asked = [];
   let release;
   const held = new Promise((resolve) => (release = resolve));
@@ -213,6 +216,7 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
 test('on a 400 kbit/s link with 400 ms latency every key typed from the first paint on reaches the program',
      async () => {
   const page = await browser.newPage();
+  await page.addInitScript(keepTerminal);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Network.emulateNetworkConditions', {
     offline: false, latency: 400, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8,
@@ -235,6 +239,7 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
   for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
                                 ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
     const context = await browser.newContext(device);
+    await context.addInitScript(keepTerminal);
     const page = await context.newPage();
     await page.goto(`${origin()}/`);
     await terminalFocused(page);
@@ -262,6 +267,7 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
 test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it",
      async () => {
   const context = await browser.newContext({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } });
+  await context.addInitScript(keepTerminal);
   const page = await context.newPage();
   await page.goto(`${origin()}/`);
   await terminalFocused(page);
@@ -290,6 +296,7 @@ test("the terminal's font is at least 12 px on a 360 px phone, and grows with th
      async () => {
   const font = async (options) => {
     const context = await browser.newContext(options);
+    await context.addInitScript(keepTerminal);
     const page = await context.newPage();
     await page.goto(`${origin()}/`);
     await terminalFocused(page);
@@ -309,6 +316,18 @@ test("the terminal's font is at least 12 px on a 360 px phone, and grows with th
     const size = await font({ viewport: { width: 1280 / zoom, height: 720 / zoom }, deviceScaleFactor: zoom });
     assert.ok(size > last, `${size} px at ${zoom * 100}% after ${last} px`);
     last = size;
+  }
+});
+
+test('the page and the one file keep their terminal to themselves: no global of the window holds it',
+     async () => {
+  for (const url of [`${origin()}/`, await oneFileAlone()]) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await terminalFocused(page);
+    assert.equal(await page.evaluate(() => Object.values(window).some((value) => value instanceof window.Terminal)),
+                 false, url);
+    await page.close();
   }
 });
 

@@ -17,27 +17,37 @@ struct Cp866Text
     constexpr operator std::string_view() const { return {bytes, size}; }
 };
 
-// The code page 866 byte of one character: ASCII stays as it is, the Russian letters move to
-// their places in the upper half. Any other character is a mistake in a text and stops the build.
-consteval char cp866_byte(char32_t c)
+// The code page 866 byte of one character, or -1 where the texts have none for it: ASCII stays as
+// it is, the Russian letters move to their places in the upper half.
+constexpr int cp866_byte_or_none(char32_t c)
 {
-    auto byte = [](unsigned value) { return static_cast<char>(static_cast<unsigned char>(value)); };
     if (c < 0x80) {
-        return byte(c);
+        return static_cast<int>(c);
     }
     if (c >= U'А' && c <= U'п') { // А..Я and а..п follow each other from 0x80
-        return byte(0x80 + (c - U'А'));
+        return static_cast<int>(0x80 + (c - U'А'));
     }
     if (c >= U'р' && c <= U'я') { // р..я start again at 0xE0
-        return byte(0xE0 + (c - U'р'));
+        return static_cast<int>(0xE0 + (c - U'р'));
     }
     if (c == U'Ё') {
-        return byte(0xF0);
+        return 0xF0;
     }
     if (c == U'ё') {
-        return byte(0xF1);
+        return 0xF1;
     }
-    throw "a character that code page 866 has no byte for";
+    return -1;
+}
+
+// The byte of a character of a text. Any character without one is a mistake in the text and
+// stops the build.
+consteval char cp866_byte(char32_t c)
+{
+    const int byte = cp866_byte_or_none(c);
+    if (byte < 0) {
+        throw "a character that code page 866 has no byte for";
+    }
+    return static_cast<char>(static_cast<unsigned char>(byte));
 }
 
 // Converts a UTF-8 literal, so that the texts read as Russian in the source, to its code page 866

@@ -1,0 +1,35 @@
+// The console's key protocol on both sides of the module's imports: the codes that the module's
+// key table names, the code page 866 bytes of its texts and the numbers of the host's keyboards
+// (key_protocol_dump.cpp, run under Node's WASI) against the hosts' (web/key-protocol.mjs,
+// web/module.mjs), entry by entry. FIGURES_DEMO_DUMP is the dump's module.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import process from 'node:process';
+import { test } from 'node:test';
+import { control_keys, cp866_bytes, virtual_keys } from '../../web/key-protocol.mjs';
+import { keyboards } from '../../web/module.mjs';
+
+const runner = new URL('./run-wasi-test.mjs', import.meta.url).pathname;
+const module = JSON.parse(execFileSync(process.execPath, [runner, process.env.FIGURES_DEMO_DUMP]));
+
+test('each virtual-key code and control-key-state bit of the key table is the page\'s', () => {
+  for (const [table, page] of [[module.virtual_keys, virtual_keys], [module.control_keys, control_keys]]) {
+    for (const [name, value] of Object.entries(table)) {
+      assert.equal(page[name], value, name);
+    }
+  }
+  // Every control-key bit that the page sets, the table knows.
+  assert.deepEqual(Object.keys(module.control_keys).sort(), Object.keys(control_keys).sort());
+});
+
+test("each character of the texts has the page's code page 866 byte", () => {
+  const characters = module.cp866.map(([code]) => String.fromCodePoint(code));
+  assert.ok(characters.includes('Ё') && characters.includes('я'), 'the Russian letters are there');
+  for (const [code, byte] of module.cp866) {
+    assert.equal(cp866_bytes.get(String.fromCodePoint(code)), byte, `U+${code.toString(16).toUpperCase()}`);
+  }
+});
+
+test("the host's keyboards have the module's numbers", () => {
+  assert.deepEqual(keyboards, module.keyboards);
+});
