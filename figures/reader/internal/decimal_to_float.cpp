@@ -32,7 +32,7 @@ constexpr int quotient_bits = significand_bits + 2;
 using Operand = BigInteger<power_bits(10, static_cast<int>(kept_digits) - zero_below_order) +
                            quotient_bits + 1>;
 // The widest of them: the divisor of kept_digits digits at the least exponent that their order
-// does not decide, 10^172, shifted by the quotient's bits.
+// does not decide, 10^172 (572 bits), shifted by the quotient's bits.
 static_assert([] {
     Operand widest(1);
     widest.multiply_by_power(10, static_cast<int>(kept_digits) - zero_below_order - 1);
