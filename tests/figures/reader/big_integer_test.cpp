@@ -147,6 +147,16 @@ TEST(BigInteger, MultiplyAddCarriesIntoTheTopLimb)
     EXPECT_EQ(full.bit_length(), 100);
 }
 
+TEST(BigInteger, TakesTheLimbsItsBitsNeedAndNoMore)
+{
+    static_assert(sizeof(reader::BigInteger<64>) == 2 * sizeof(std::uint32_t));
+    static_assert(sizeof(reader::BigInteger<65>) == 3 * sizeof(std::uint32_t));
+    reader::BigInteger<65> top(1);
+    top.shift_left(64);
+    EXPECT_EQ(decimal(top), "18446744073709551616");
+    EXPECT_EQ(top.bit_length(), 65);
+}
+
 TEST(BigInteger, SubtractsWithBorrowsAcrossLimbs)
 {
     struct Case
