@@ -134,6 +134,7 @@ template <int Bits>
 constexpr std::uint32_t long_divide(BigInteger<Bits>& dividend, BigInteger<Bits> divisor,
                                     int quotient_bits)
 {
+    assert(quotient_bits < 32);
     divisor.shift_left(quotient_bits);
     std::uint32_t quotient = 0;
     for (int bit = quotient_bits; bit >= 0; --bit) {
