@@ -1,9 +1,8 @@
 #include "numbers/number_format.h"
 
 #include "numbers/extended.h"
+#include "big_integer.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -26,52 +25,21 @@ constexpr std::uint64_t raised(std::uint64_t base, int exponent)
 // one below the number of significant digits.
 constexpr int least_fixed_exponent = -4;
 
+using Limits = std::numeric_limits<float>;
+constexpr int least_exponent = Limits::min_exponent - Limits::digits; // 2^-149, the least float
+
 // A finite float's exact value is significand * 2^exponent, with a significand below 2^24 and an
 // exponent from -149 to 104 (from -189 to 64 as the extended format holds it, with the float's
 // bits at the top of its 64-bit significand, which are shifted down first), so its decimal digits
 // are those of an integer: the value itself, or below 1, significand * 5^-exponent with the point
-// -exponent places from its right, as 2^-k is 5^k / 10^k. The largest such integer, below 2^24 *
-// 5^149, has 371 bits.
-class Natural
-{
-public:
-    explicit Natural(std::uint32_t value) { limbs_[0] = value; }
-
-    void multiply(std::uint32_t factor)
-    {
-        std::uint64_t carry = 0;
-        for (std::uint32_t& limb : limbs_) {
-            carry += std::uint64_t{limb} * factor;
-            limb = static_cast<std::uint32_t>(carry);
-            carry >>= limb_bits;
-        }
-    }
-
-    // Divides by 10^9, the largest power of ten in a limb, and returns the remainder.
-    std::uint32_t divide_by_billion()
-    {
-        constexpr std::uint32_t billion = 1'000'000'000;
-        std::uint64_t remainder = 0;
-        for (auto limb = limbs_.rbegin(); limb != limbs_.rend(); ++limb) {
-            const std::uint64_t dividend = remainder << limb_bits | *limb;
-            *limb = static_cast<std::uint32_t>(dividend / billion);
-            remainder = dividend % billion;
-        }
-        return static_cast<std::uint32_t>(remainder);
-    }
-
-    bool fits_64_bits() const
-    {
-        return std::all_of(limbs_.begin() + 2, limbs_.end(),
-                           [](std::uint32_t limb) { return limb == 0; });
-    }
-
-    std::uint64_t low_64_bits() const { return std::uint64_t{limbs_[1]} << limb_bits | limbs_[0]; }
-
-private:
-    static constexpr int limb_bits = 32;
-    std::array<std::uint32_t, 12> limbs_{};
-};
+// -exponent places from its right, as 2^-k is 5^k / 10^k.
+using Natural = reader::BigInteger<Limits::digits + reader::power_bits(5, -least_exponent)>;
+// The widest of them: the largest significand times 5^149.
+static_assert([] {
+    Natural widest((std::uint32_t{1} << Limits::digits) - 1);
+    widest.multiply_by_power(5, -least_exponent);
+    return widest.bit_length();
+}() == 370);
 
 // digits * 10^exponent, with at most significant_digits digits.
 struct Rounded
@@ -87,20 +55,16 @@ Rounded round_exactly(std::uint32_t significand, int exponent)
     Natural value(significand);
     int power = 0;
     if (exponent >= 0) {
-        for (int left = exponent; left > 0; left -= 31) {
-            value.multiply(std::uint32_t{1} << std::min(left, 31));
-        }
+        value.shift_left(exponent);
     } else {
-        constexpr int five_steps = 13; // 5^13 is the largest power of five in a limb
-        for (int left = -exponent; left > 0; left -= five_steps) {
-            value.multiply(static_cast<std::uint32_t>(raised(5, std::min(left, five_steps))));
-        }
+        value.multiply_by_power(5, -exponent);
         power = exponent;
     }
     // The digits below those kept and the one that decides: only whether any is nonzero counts.
     bool below_nonzero = false;
-    while (!value.fits_64_bits()) {
-        below_nonzero = value.divide_by_billion() != 0 || below_nonzero;
+    constexpr std::uint32_t billion = 1'000'000'000; // the largest power of ten in a limb
+    while (value.bit_length() > 64) {
+        below_nonzero = value.short_divide(billion) != 0 || below_nonzero;
         power += 9;
     }
     std::uint64_t digits = value.low_64_bits();
@@ -166,7 +130,6 @@ std::string general_notation(Rounded number)
 }
 
 // Floats span 1.4e-45 to 3.4e38, so an exponent has two digits, as general_notation writes it.
-using Limits = std::numeric_limits<float>;
 static_assert(Limits::denorm_min() >= 1e-99 && Limits::max() < 1e99);
 } // namespace
 

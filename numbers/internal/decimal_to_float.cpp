@@ -1,7 +1,8 @@
 #include "decimal_to_float.h"
 
+#include "big_integer.h"
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,110 +27,18 @@ constexpr int infinity_from_order = 39;
 // The quotient taken has two bits more than the significand at least: a guard bit and one more.
 constexpr int quotient_bits = significand_bits + 2;
 
-// An unsigned integer of fixed size, big enough for every operand below: the digits times a power
-// of ten, or a power of ten up to 10^(kept_digits + 45), shifted by the quotient's bits. A decimal
-// digit takes less than four bits.
-class BigInt
-{
-public:
-    explicit BigInt(std::uint32_t value) { limbs_[0] = value; }
-
-    void multiply_add(std::uint32_t factor, std::uint32_t addend)
-    {
-        std::uint64_t carry = addend;
-        for (auto& limb : limbs_) {
-            carry += std::uint64_t{limb} * factor;
-            limb = static_cast<std::uint32_t>(carry);
-            carry >>= limb_bits;
-        }
-    }
-
-    void multiply_by_power_of_ten(int exponent)
-    {
-        constexpr int step = 9; // 10^9 is the largest power of ten in a limb
-        for (; exponent >= step; exponent -= step) {
-            multiply_add(1'000'000'000, 0);
-        }
-        std::uint32_t rest = 1;
-        for (; exponent > 0; --exponent) {
-            rest *= 10;
-        }
-        multiply_add(rest, 0);
-    }
-
-    void shift_left(int bits)
-    {
-        const auto whole = static_cast<std::size_t>(bits / limb_bits);
-        const int part = bits % limb_bits;
-        for (std::size_t i = size; i-- > 0;) {
-            const std::uint64_t high = i >= whole ? limbs_[i - whole] : 0;
-            const std::uint64_t low = i > whole ? limbs_[i - whole - 1] : 0;
-            limbs_[i] =
-                static_cast<std::uint32_t>(((high << limb_bits | low) << part) >> limb_bits);
-        }
-    }
-
-    void shift_right_one()
-    {
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint32_t next = i + 1 < size ? limbs_[i + 1] : 0;
-            limbs_[i] = limbs_[i] >> 1 | next << (limb_bits - 1);
-        }
-    }
-
-    void subtract(const BigInt& other)
-    {
-        std::uint64_t borrow = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint64_t difference = std::uint64_t{limbs_[i]} - other.limbs_[i] - borrow;
-            limbs_[i] = static_cast<std::uint32_t>(difference);
-            borrow = difference >> (2 * limb_bits - 1);
-        }
-    }
-
-    int bit_length() const
-    {
-        for (std::size_t i = size; i-- > 0;) {
-            if (limbs_[i] != 0) {
-                return static_cast<int>(i) * limb_bits +
-                       static_cast<int>(std::bit_width(limbs_[i]));
-            }
-        }
-        return 0;
-    }
-
-    bool is_zero() const { return bit_length() == 0; }
-
-    friend bool operator<(const BigInt& a, const BigInt& b)
-    {
-        return std::lexicographical_compare(a.limbs_.rbegin(), a.limbs_.rend(), b.limbs_.rbegin(),
-                                            b.limbs_.rend());
-    }
-
-private:
-    static constexpr int limb_bits = 32;
-    static constexpr int capacity_bits =
-        4 * (static_cast<int>(kept_digits) - zero_below_order) + quotient_bits + 1;
-    static constexpr auto size =
-        static_cast<std::size_t>((capacity_bits + limb_bits - 1) / limb_bits);
-    std::array<std::uint32_t, size> limbs_{};
-};
-
-// Divides, leaving the remainder in `dividend`; the quotient must be below 2^(quotient_bits + 1).
-std::uint32_t divide(BigInt& dividend, BigInt divisor)
-{
-    divisor.shift_left(quotient_bits);
-    std::uint32_t quotient = 0;
-    for (int bit = quotient_bits; bit >= 0; --bit) {
-        quotient <<= 1;
-        if (!(dividend < divisor)) {
-            dividend.subtract(divisor);
-            quotient |= 1;
-        }
-        divisor.shift_right_one();
-    }
-    return quotient;
-}
+// Every operand below is the digits times a power of ten, or a power of ten up to
+// 10^(kept_digits + 45), shifted by the quotient's bits.
+using Operand = BigInteger<power_bits(10, static_cast<int>(kept_digits) - zero_below_order) +
+                           quotient_bits + 1>;
+// The widest of them: the divisor of kept_digits digits at the least exponent that their order
+// does not decide, 10^172 (572 bits), shifted by the quotient's bits.
+static_assert([] {
+    Operand widest(1);
+    widest.multiply_by_power(10, static_cast<int>(kept_digits) - zero_below_order - 1);
+    widest.shift_left(quotient_bits);
+    return widest.bit_length();
+}() == 572 + quotient_bits);
 
 // The number's significant digits, from its first nonzero one.
 std::string_view significant(std::string_view digits)
@@ -156,23 +65,23 @@ std::optional<float> decided_by_order(std::size_t count, int exponent)
 // or two more.
 struct Fraction
 {
-    BigInt numerator;
-    BigInt denominator;
+    Operand numerator;
+    Operand denominator;
     int scale;
 };
 
 // Scale: the digits times 10^exponent as an exact fraction, shifted to the quotient's bits.
 Fraction scaled(std::string_view digits, int exponent)
 {
-    BigInt numerator(0);
+    Operand numerator(0);
     for (const char digit : digits) {
         numerator.multiply_add(10, static_cast<std::uint32_t>(digit - '0'));
     }
-    BigInt denominator(1);
+    Operand denominator(1);
     if (exponent >= 0) {
-        numerator.multiply_by_power_of_ten(exponent);
+        numerator.multiply_by_power(10, exponent);
     } else {
-        denominator.multiply_by_power_of_ten(-exponent);
+        denominator.multiply_by_power(10, -exponent);
     }
     const int scale = quotient_bits - numerator.bit_length() + denominator.bit_length();
     if (scale >= 0) {
@@ -195,8 +104,8 @@ struct Quotient
 // dropped before the fraction was made leaves the number above it too.
 Quotient quotient_of(Fraction fraction, bool dropped_nonzero)
 {
-    const std::uint32_t bits = divide(fraction.numerator, fraction.denominator);
-    return {bits, fraction.scale, !fraction.numerator.is_zero() || dropped_nonzero};
+    const std::uint32_t bits = long_divide(fraction.numerator, fraction.denominator, quotient_bits);
+    return {bits, fraction.scale, fraction.numerator.bit_length() != 0 || dropped_nonzero};
 }
 
 // Round: the float of the quotient, nearest with ties to even below 2^127, truncated from there
