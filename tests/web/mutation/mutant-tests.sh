@@ -23,14 +23,7 @@ mkdir "$site/tests"
 cp tests/web/*.mjs "$site/tests"
 node --test tests/web/keys-test.mjs >/dev/null
 if [ -z "$2" ]; then
-  "$top"/build-dev/tests/demo/run_test --gtest_filter="$(cat "$top"/tests/demo/run_cases_under_node.txt)" \
-    node "$site/figures-demo.mjs" >/dev/null
-  "$top"/build-dev/tests/demo/uncaught_failure_test node "$site/figures-demo-without-memory.mjs" \
-    >/dev/null
-  "$top"/build-dev/tests/console/posix_streams_test node "$site/figures-demo.mjs" >/dev/null
-  "$top"/build-dev/tests/demo/key_wait_test \
-    --gtest_filter="$(cat "$top"/tests/demo/key_wait_cases_under_node.txt)" \
-    "$(command -v node)" "$site/figures-demo.mjs" >/dev/null
+  "$top"/scripts/end-to-end-tests node "$site/figures-demo.mjs" >/dev/null
 fi
 cd "$site/tests"
 FIGURES_DEMO_WEB=$site node --test --test-reporter=tap ${2:+--test-name-pattern="$2"} page-test.mjs \
