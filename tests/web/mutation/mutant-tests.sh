@@ -10,7 +10,8 @@ top=$1
 # Below the build's npm install, so that the copied tests find their browser drivers.
 site=$(mktemp -d "$top/build-web/web/mutant.XXXXXX")
 trap 'rm -rf "$site"' EXIT
-cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js "$site"
+cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js \
+  "$top"/build-web/figures-demo-override.txt "$site"
 cp -r "$top"/build-web/source "$site"
 cp web/*.mjs "$site"
 node web/make-pages.mjs "$site" web "$top" "$top/build-web/web/node_modules"
