@@ -1,5 +1,6 @@
 // The closing key wait, end to end: the program on a pseudo-terminal that is its controlling
-// terminal, the dimensions typed at their prompts, then keys as a user presses them.
+// terminal, the dimensions typed at their prompts, then keys as a user presses them. A case of
+// the suite NativeKeyWait holds for a program of native code only, not under Node.
 
 #include "support/program.h"
 #include "support/pseudo_terminal.h"
@@ -255,7 +256,8 @@ void expect_no_timer(PseudoTerminal& terminal, const char* when)
     EXPECT_LE(terminal.context_switches() - before, 3) << when;
 }
 
-TEST(KeyWait, AnIdleWaitSleepsUntilAKeyComes)
+// Native only: Node's wait tries the terminal again after each short pause, which wakes it.
+TEST(NativeKeyWait, AnIdleWaitSleepsUntilAKeyComes)
 {
     Terminal terminal;
     ASSERT_NO_FATAL_FAILURE(reach_the_wait(terminal));
@@ -374,7 +376,8 @@ TEST(KeyWait, WithRedirectedStreamsTheWaitStillReadsTheTerminalAndGivesItsModeBa
     std::filesystem::remove(file);
 }
 
-TEST(KeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
+// Native only: Node opens /dev/null in place of a closed standard input.
+TEST(NativeKeyWait, ClosedStandardInputIsNotReadFromTheTerminal)
 {
     // Without standard input the reads fail at once (EBADF) and the run goes on to the wait
     // untyped.
@@ -410,7 +413,7 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheProcessWithTheModeRestored)
     }
 }
 
-TEST(KeyWait, SigusrOneOrARealTimeSignalDuringTheWaitEndsTheProcessWithTheModeRestored)
+TEST(NativeKeyWait, SigusrOneOrARealTimeSignalDuringTheWaitEndsTheProcessWithTheModeRestored)
 {
     // Those that Node keeps for itself (SIGUSR1 opens its inspector) or cannot catch (the
     // real-time ones): for the native program alone. Up to the last but two, the last that qemu's
@@ -445,7 +448,8 @@ TEST(KeyWait, AHangUpDuringTheWaitEndsTheProcessByItsSignal)
     EXPECT_EQ(terminal.signal(), SIGHUP);
 }
 
-TEST(KeyWait, AHangUpEndsTheWait)
+// Native only: Node's listener for the hang-up takes the place of nohup's ignoring it.
+TEST(NativeKeyWait, AHangUpEndsTheWait)
 {
     // As under nohup: the hang-up signal is ignored, so only the terminal's end of input is left,
     // for the session's leader and for a job, which the hang-up does not continue.
@@ -465,6 +469,9 @@ TEST(KeyWait, AHangUpEndsTheWait)
     }
 }
 
+// Job control, in the cases from here to the failing calls: the native program's only, as Node's
+// wait neither gives the mode back at a stop nor takes the terminal again at a continue.
+
 // A stop during the wait and how the shell treats the terminal's mode meanwhile. Only a job is
 // stopped by SIGTSTP: the kernel leaves a process group that no shell controls running.
 struct Stop
@@ -482,7 +489,7 @@ const Stop stops[] = {
     {"SIGSTOP to a session's leader", SIGSTOP, Session::led, true},
 };
 
-TEST(KeyWait, AfterAStopAndAContinueOneKeyEndsTheWaitUnechoed)
+TEST(NativeKeyWait, AfterAStopAndAContinueOneKeyEndsTheWaitUnechoed)
 {
     for (const Stop& stop : stops) {
         SCOPED_TRACE(stop.name);
@@ -506,7 +513,7 @@ TEST(KeyWait, AfterAStopAndAContinueOneKeyEndsTheWaitUnechoed)
     }
 }
 
-TEST(KeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
+TEST(NativeKeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
 {
     // As bg does: continued without the terminal, the job reads it, SIGTTIN stops it again, and
     // only fg brings the wait back.
@@ -522,7 +529,7 @@ TEST(KeyWait, AJobContinuedInTheBackgroundLeavesTheShellsModeAlone)
     expect_key_ends_the_run_unechoed(terminal);
 }
 
-TEST(KeyWait, AJobThatIgnoresSigttinEndsItsWaitWhenContinuedInTheBackground)
+TEST(NativeKeyWait, AJobThatIgnoresSigttinEndsItsWaitWhenContinuedInTheBackground)
 {
     // There its read of the terminal fails (EIO) instead of stopping it: the wait ends, and the
     // mode stays as the stop gave it back.
@@ -553,7 +560,7 @@ std::vector<std::string> started_in_the_background()
     return through_shell("exec \"$0\" \"$@\" </dev/null >/dev/null");
 }
 
-TEST(KeyWait, AJobStartedInTheBackgroundWaitsForTheForeground)
+TEST(NativeKeyWait, AJobStartedInTheBackgroundWaitsForTheForeground)
 {
     // As "figures-demo < in.txt > /dev/null &", then fg: the wait's change of the mode stops the
     // job until the fg, and the mode it restores is the one the shell gives it there, not the
@@ -583,7 +590,7 @@ const Background backgrounds[] = {
     {"started there", true},
 };
 
-TEST(KeyWait, ASignalThatEndsAJobInTheBackgroundLeavesTheShellsModeAlone)
+TEST(NativeKeyWait, ASignalThatEndsAJobInTheBackgroundLeavesTheShellsModeAlone)
 {
     for (const Background& background : backgrounds) {
         SCOPED_TRACE(background.name);
@@ -608,7 +615,7 @@ TEST(KeyWait, ASignalThatEndsAJobInTheBackgroundLeavesTheShellsModeAlone)
     }
 }
 
-TEST(KeyWait, AContinueRightAfterAStopIsNotLost)
+TEST(NativeKeyWait, AContinueRightAfterAStopIsNotLost)
 {
     // Each pair a stop and, some microseconds later, a continue: however the two meet the stop's
     // handling, the job goes on. Its shell is held meanwhile, so that it does not take the
@@ -678,7 +685,7 @@ private:
     sigset_t mask_{};
 };
 
-TEST(KeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
+TEST(NativeKeyWait, ASigtstpThatStopsNothingLeavesTheWaitInItsMode)
 {
     for (const NoStop& no_stop : no_stops) {
         SCOPED_TRACE(no_stop.name);
@@ -711,7 +718,7 @@ const Unstopped unstopped[] = {
     {"ignoring SIGTTOU only", false, true, 0},
 };
 
-TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
+TEST(NativeKeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
 {
     // Its wait, which nothing stops until a fg, returns at once: the terminal is the shell's. Its
     // exit status tells whether its reads failed.
@@ -732,7 +739,7 @@ TEST(KeyWait, ABackgroundJobThatIsNotStoppedLeavesTheTerminalAlone)
     }
 }
 
-TEST(KeyWait, ABackgroundJobNumberedBelowTheForegroundLeavesTheTerminalAlone)
+TEST(NativeKeyWait, ABackgroundJobNumberedBelowTheForegroundLeavesTheTerminalAlone)
 {
     // A job started before the one in the foreground has the lower process group id, and ignores
     // SIGTTOU: only the terminal's foreground group itself may take the terminal.
@@ -767,7 +774,8 @@ const FailingCall failing_calls[] = {
     {"posix/io/net/poll", ENOMEM},
 };
 
-TEST(KeyWait, AFailingCallEndsTheWaitWithTheTerminalAsItWas)
+// Native only: under Node the preloads would make Node's own calls fail.
+TEST(NativeKeyWait, AFailingCallEndsTheWaitWithTheTerminalAsItWas)
 {
 #ifndef FAULT_PRELOADS
     GTEST_SKIP() << "this build has no fault injector: not a native build linked dynamically";

@@ -1,6 +1,6 @@
 // The key wait of figures-demo.exe, end to end under Wine: the program in Wine's console on a
 // pseudo-terminal, the dimensions typed at their prompts, then keys typed on the terminal or key
-// records written straight into the console input. Started by .ci/run as
+// records written straight into the console input. Started by scripts/end-to-end-tests as
 //   windows_key_wait_test WINE CONSOLE_RECORDS_EXE FIGURES_DEMO_EXE
 // console-records.exe runs the program in its console, watches its key wait and writes the
 // records (see there).

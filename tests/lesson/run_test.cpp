@@ -1,4 +1,5 @@
-// The whole program run end to end with redirected streams and no controlling terminal.
+// The whole program run end to end with redirected streams and no controlling terminal. A case
+// of the suite NativeRun holds for a program of native code only, not under Node.
 
 #include "support/program.h"
 #include "support/texts.h"
@@ -113,9 +114,9 @@ TEST(Run, AStandardInputThatCannotBeReadLeavesBothDimensionsAtZeroAndEndsWithIts
     ::close(folder);
 }
 
-TEST(Run, ClosedStandardStreamsFailAsAnyOther)
+// Native only: Node opens /dev/null in place of a closed standard stream.
+TEST(NativeRun, ClosedStandardStreamsFailAsAnyOther)
 {
-    // Node opens /dev/null in place of a closed standard stream: its entry never meets one.
     const auto closed_input = test_support::run_program_on(-1);
     EXPECT_EQ(closed_input.output, run_output("0", "0", "0"));
     EXPECT_EQ(closed_input.exit_status, failed_input);

@@ -2,7 +2,8 @@
 
 // The command that starts the program under test. It reaches a test binary one way only: as the
 // arguments left over after the test framework's own, which CTest gives (the built program, under
-// the emulator in a cross build) and .ci/run gives to run the native tests against other builds.
+// the emulator in a cross build) and scripts/end-to-end-tests gives to run the native tests against
+// other builds.
 
 #include <string>
 #include <vector>

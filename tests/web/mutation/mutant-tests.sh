@@ -10,7 +10,8 @@ top=$1
 # Below the build's npm install, so that the copied tests find their browser drivers.
 site=$(mktemp -d "$top/build-web/web/mutant.XXXXXX")
 trap 'rm -rf "$site"' EXIT
-cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js "$site"
+cp "$top"/build-web/*.wasm "$top"/build-web/*.mjs "$top"/build-web/*.json "$top"/build-web/xterm.js \
+  "$top"/build-web/figures-demo-override.txt "$site"
 cp web/*.mjs "$site"
 xargs node web/make-pages.mjs "$site" web "$top" "$top/build-web/web/node_modules" \
   <"$top/build-web/web/lesson-files.txt"
@@ -23,14 +24,7 @@ mkdir "$site/tests"
 cp tests/web/*.mjs "$site/tests"
 node --test tests/web/keys-test.mjs >/dev/null
 if [ -z "$2" ]; then
-  "$top"/build-dev/tests/lesson/run_test --gtest_filter="$(cat "$top"/tests/lesson/run_cases_under_node.txt)" \
-    node "$site/figures-demo.mjs" >/dev/null
-  "$top"/build-dev/tests/program/uncaught_failure_test node "$site/figures-demo-without-memory.mjs" \
-    >/dev/null
-  "$top"/build-dev/tests/console/posix_streams_test node "$site/figures-demo.mjs" >/dev/null
-  "$top"/build-dev/tests/console/key_wait_test \
-    --gtest_filter="$(cat "$top"/tests/console/key_wait_cases_under_node.txt)" \
-    "$(command -v node)" "$site/figures-demo.mjs" >/dev/null
+  "$top"/scripts/end-to-end-tests node "$site/figures-demo.mjs" >/dev/null
 fi
 cd "$site/tests"
 FIGURES_DEMO_WEB=$site FIGURES_DEMO_SOURCE=$top node --test --test-reporter=tap ${2:+--test-name-pattern="$2"} page-test.mjs \
