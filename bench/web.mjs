@@ -11,6 +11,7 @@
 // Usage, after `npm ci --prefix bench` (Lighthouse, for this benchmark only):
 //   node bench/web.mjs BUILD_WEB NATIVE_PROGRAM [REPEAT]
 //   e.g. node bench/web.mjs build-web build/figures-demo
+// bench/run runs it with the other benchmarks and keeps what it prints in bench/results.md.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -165,15 +166,15 @@ console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(
             `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);
 
 const slowRepeats = Math.min(repeats, 5);
-for (const [name, start, count] of [
-  ['localhost', () => startServer(site), repeats],
+for (const [name, start, count, goals] of [
+  ['localhost', () => startServer(site), repeats, 'goal: program text < 300 ms'],
   ['400 kbit/s, 400 ms, gzip', () => startCompressingServer({ latency: 400, bytesPerSecond: 400000 / 8 }),
-   slowRepeats],
+   slowRepeats, 'goals: page text < 1 s, program text < 3 s'],
 ]) {
   const server = await start();
   for (const browserName of ['Chromium', 'Firefox']) {
     console.log(`page on ${name}, ${browserName} (median of ${count}): ` +
-                `${await firstTexts(browserName, server.origin, count)}`);
+                `${await firstTexts(browserName, server.origin, count)} (${goals})`);
   }
   server.stop();
 }
@@ -196,5 +197,6 @@ for (const [name, start] of [
 }
 
 const compressing = await startCompressingServer();
-console.log(`Lighthouse, mobile, served gzip: ${await lighthouseAudit(compressing.origin)}`);
+console.log(`Lighthouse, mobile, served gzip: ${await lighthouseAudit(compressing.origin)} ` +
+            '(goals: performance >= 95, layout shift < 0.1, accessibility and best practices 100)');
 compressing.stop();

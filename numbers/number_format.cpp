@@ -1,7 +1,7 @@
 #include "numbers/number_format.h"
 
-#include "numbers/extended.h"
 #include "big_integer.h"
+#include "numbers/extended.h"
 
 #include <bit>
 #include <cstdint>
