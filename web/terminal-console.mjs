@@ -24,9 +24,11 @@ const insert = 0x2D;
 const del = 0x2E;
 const ctrl_or_alt = 0x000F; // the control-key-state bits of both Alt and both Ctrl keys
 
-// How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
-const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 256 }, (_, i) => i));
-const echo = [...decoded].map(echoed);
+// How each typed byte is echoed (a tab aside, which the line's drawing spaces out). The lower half
+// is ASCII: Node's decoder, unlike the browsers', swaps 1A, 1C and 7F there, as IBM's tables do.
+const ascii = String.fromCharCode(...Array.from({ length: 128 }, (_, i) => i));
+const decoded = new TextDecoder('ibm866').decode(Uint8Array.from({ length: 128 }, (_, i) => 128 + i));
+const echo = [...ascii, ...decoded].map(echoed);
 
 // Ctrl+C in line input ends the program, as the console's default reaction does.
 export class Interrupted extends Error {}
