@@ -296,6 +296,8 @@ test('the cursor stands where the next character goes, on the last column of a f
     [[[digits], ['Home'], ['5']], { row: 1, column: prompt.length + 1 }],
     [[[digits, 'Home', 'ArrowRight', 'Delete']], { row: 1, column: prompt.length + 1 }],
     [[[digits], ['Home'], ['End', 'ArrowLeft']], { row: 32, column: (prompt.length + 2499) % columns }],
+    // An edit above the screen with the cursor back at the end.
+    [[[digits], ['Home', 'Delete', 'End']], { row: 32, column: (prompt.length + 2499) % columns }],
     [[[digits], [...Array(1000).fill('ArrowLeft')]], { row: 19, column: 76 }],
     [[[digits], ['Home'], [...Array(100).fill('ArrowRight')]], { row: 2, column: 36 }],
     [[[digits], ['Home'], [digits]], { row: 32, column: 36 }],
@@ -408,6 +410,33 @@ test('the line being typed is told as its characters and the cursor, and as none
   await received;
   assert.deepEqual(shown, [[[], 0], [['ж', '\t'], 2], [['ж', '\t', '^Z'], 0], [['ж', '\t', '^Z'], 3],
                            [null]]);
+});
+
+test('a line taller than the screen after a line handed over is made anew below all that was shown',
+     async () => {
+  const { terminal, terminalConsole, type } = start();
+  const radius = terminalConsole.readInput(100);
+  type('2.5', 'Enter');
+  await radius;
+  // The program's height prompt, and what it says of its write.
+  const written = terminalConsole.writeOutput(Uint8Array.of(0x0D, 0x0A, ...Array(8).fill(0x20), 0xA2,
+                                                            0xEB, 0xE1, 0xAE, 0xE2, 0xE3, 0x20, 0x20));
+  assert.equal(written, true);
+  const height = terminalConsole.readInput(10000);
+  const digits = '0123456789'.repeat(250);
+  type(digits);
+  await settled(terminal);
+  type('Home');
+  await settled(terminal);
+  const line = `        высоту  ${digits}`;
+  const filled = ['', `${prompt}2.5`, '',
+                  ...Array.from({ length: 32 }, (_, i) => line.slice(i * columns, (i + 1) * columns))];
+  const buffer = terminal.buffer.active;
+  assert.deepEqual(screen(terminal), filled.slice(buffer.baseY, buffer.baseY + rows));
+  assert.deepEqual(cursorOf(terminal), { row: 3, column: 16 });
+  assert.deepEqual(lines(terminal).slice(0, 3), filled.slice(0, 3), 'the lines before it');
+  type('Enter');
+  assert.deepEqual([...await height], [...bytesOf(digits), 0x0D, 0x0A]);
 });
 
 test('Esc after a line taller than the screen leaves none of it on the screen or above it',
