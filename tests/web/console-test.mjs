@@ -203,6 +203,11 @@ function expectLine(terminal, model, name) {
   assert.equal(terminal.options.cursorStyle, model.overwrite ? 'block' : 'underline', `${name}: its shape`);
 }
 
+test("the headless terminal is of the version of the page's xterm.js", () => {
+  assert.equal(require('@xterm/headless/package.json').version,
+               require('@xterm/xterm/package.json').version);
+});
+
 test('typed text is echoed after the prompt and handed over in code page 866 with CR LF', async () => {
   const rowsOf = [
     ['2.5', [0x32, 0x2E, 0x35]],
