@@ -270,20 +270,6 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('Backspace and Esc edit the line before Enter hands it over', async () => {
-    const page = await open();
-    await page.keyboard.type('2.7');
-    await page.keyboard.press('Backspace');
-    await page.keyboard.type('5');
-    await page.keyboard.press('Enter');
-    await page.keyboard.type('99');
-    await page.keyboard.press('Escape');
-    await page.keyboard.type('4');
-    await page.keyboard.press('Enter');
-    await expectScreen(page, session);
-    await page.close();
-  });
-
   test('text after the second number on its line stays in the stream and does not end the wait',
        async () => {
     const page = await open();

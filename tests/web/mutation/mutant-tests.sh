@@ -2,9 +2,8 @@
 # The tests that judge one mutant, run by StrykerJS in its copy of web/ and tests/web/ (the
 # current folder): the copy's scripts beside the built modules, its pages written by its own
 # make-pages.mjs, then the table of key events, the whole runs against the Node entry and the page
-# in Chromium, each only if those before it pass. With PATTERN, only the page tests whose names
-# match it (for the page's console, which the Node entry does not load).
-# Usage: mutant-tests.sh TOP [PATTERN], TOP the clone's top with its web and dev builds.
+# in Chromium, each only if those before it pass.
+# Usage: mutant-tests.sh TOP, TOP the clone's top with its web and dev builds.
 set -e
 top=$1
 # Below the build's npm install, so that the copied tests find their browser drivers.
@@ -23,9 +22,6 @@ fi
 mkdir "$site/tests"
 cp tests/web/*.mjs "$site/tests"
 node --test tests/web/keys-test.mjs >/dev/null
-if [ -z "$2" ]; then
-  "$top"/scripts/end-to-end-tests node "$site/figures-demo.mjs" >/dev/null
-fi
+"$top"/scripts/end-to-end-tests node "$site/figures-demo.mjs" >/dev/null
 cd "$site/tests"
-FIGURES_DEMO_WEB=$site FIGURES_DEMO_SOURCE=$top node --test --test-reporter=tap ${2:+--test-name-pattern="$2"} page-test.mjs \
-  >/dev/null
+FIGURES_DEMO_WEB=$site FIGURES_DEMO_SOURCE=$top node --test --test-reporter=tap page-test.mjs >/dev/null
