@@ -19,21 +19,32 @@ import { extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-const [site, native, repeat = '11'] = process.argv.slice(2).map((argument, i) =>
-  i < 2 ? resolve(argument) : argument);
+const [site, native, repeat = '11'] = process.argv
+  .slice(2)
+  .map((argument, i) => (i < 2 ? resolve(argument) : argument));
 const repeats = Number(repeat);
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fromBuild = (path) => import(pathToFileURL(`${site}/web/${path}`).href);
 const { startServer } = await import('../tests/web/page-test-support.mjs');
 const { chromium } = await fromBuild('node_modules/playwright-core/index.mjs');
-const { default: puppeteer } = await fromBuild('node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js');
-const browserPath = (name) => execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+const { default: puppeteer } = await fromBuild(
+  'node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js',
+);
+const browserPath = (name) =>
+  execFileSync('sh', ['-c', `command -v ${name}`])
+    .toString()
+    .trim();
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
 
 // A static server of the build folder that compresses what it sends, as any real host does; with
 // `link`, each response waits the link's latency and then comes at its rate. Its address and end.
-const types = { '.html': 'text/html', '.mjs': 'text/javascript', '.js': 'text/javascript',
-                '.css': 'text/css', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html',
+  '.mjs': 'text/javascript',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+};
 async function startCompressingServer(link) {
   const server = createServer(async (request, response) => {
     const path = join(site, decodeURIComponent(new URL(request.url, 'http://host').pathname));
@@ -48,8 +59,11 @@ async function startCompressingServer(link) {
     if (link) {
       await pause(link.latency);
     }
-    response.writeHead(200, { 'Content-Type': types[extname(path) || '.html'] ?? 'application/octet-stream',
-                              'Content-Encoding': 'gzip', 'Content-Length': body.length });
+    response.writeHead(200, {
+      'Content-Type': types[extname(path) || '.html'] ?? 'application/octet-stream',
+      'Content-Encoding': 'gzip',
+      'Content-Length': body.length,
+    });
     const piece = link ? Math.ceil(link.bytesPerSecond / 100) : body.length; // every 10 ms
     for (let at = 0; at < body.length; at += piece) {
       response.write(body.subarray(at, at + piece));
@@ -75,26 +89,40 @@ const watch = () => {
   };
   requestAnimationFrame(look);
 };
-const measured = () => new Promise((done) => {
-  const check = () => (window.programText ? done([
-    performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN, window.programText,
-  ]) : setTimeout(check, 20));
-  check();
-});
+const measured = () =>
+  new Promise((done) => {
+    const check = () =>
+      window.programText
+        ? done([
+            performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
+            window.programText,
+          ])
+        : setTimeout(check, 20);
+    check();
+  });
 // With `throttle`, Chromium's own throttling of its network to that link, whatever the server.
 async function firstTexts(browserName, origin, count, throttle) {
-  const browser = browserName === 'Chromium'
-    ? await chromium.launch({ executablePath: browserPath('chromium') })
-    : await puppeteer.launch({ browser: 'firefox', executablePath: browserPath('firefox-esr'), headless: true });
+  const browser =
+    browserName === 'Chromium'
+      ? await chromium.launch({ executablePath: browserPath('chromium') })
+      : await puppeteer.launch({
+          browser: 'firefox',
+          executablePath: browserPath('firefox-esr'),
+          headless: true,
+        });
   const pageTexts = [];
   const programTexts = [];
   for (let i = 0; i < count; ++i) {
-    const context = browserName === 'Chromium' ? await browser.newContext()
-                                               : await browser.createBrowserContext();
+    const context =
+      browserName === 'Chromium'
+        ? await browser.newContext()
+        : await browser.createBrowserContext();
     const page = await context.newPage();
     if (throttle) {
       await (await context.newCDPSession(page)).send('Network.emulateNetworkConditions', {
-        offline: false, latency: throttle.latency, downloadThroughput: throttle.bytesPerSecond,
+        offline: false,
+        latency: throttle.latency,
+        downloadThroughput: throttle.bytesPerSecond,
         uploadThroughput: throttle.bytesPerSecond,
       });
     }
@@ -115,17 +143,23 @@ async function lighthouseAudit(origin) {
   const bench = pathToFileURL(`${import.meta.dirname}/node_modules/`).href;
   const { default: lighthouse } = await import(new URL('lighthouse/core/index.js', bench).href);
   const { launch } = await import(new URL('chrome-launcher/dist/index.js', bench).href);
-  const chrome = await launch({ chromePath: browserPath('chromium'),
-                                chromeFlags: ['--headless=new', '--no-sandbox'] });
+  const chrome = await launch({
+    chromePath: browserPath('chromium'),
+    chromeFlags: ['--headless=new', '--no-sandbox'],
+  });
   try {
     const { lhr } = await lighthouse(`${origin}/`, {
-      port: chrome.port, logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'],
+      port: chrome.port,
+      logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'],
     });
     const score = (name) => Math.round(lhr.categories[name].score * 100);
     const audit = (name) => lhr.audits[name].displayValue;
-    return `performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
-           `best practices ${score('best-practices')} (first contentful paint ${audit('first-contentful-paint')}, ` +
-           `largest ${audit('largest-contentful-paint')}, layout shift ${audit('cumulative-layout-shift')})`;
+    return (
+      `performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+      `best practices ${score('best-practices')} (first contentful paint ${audit('first-contentful-paint')}, ` +
+      `largest ${audit('largest-contentful-paint')}, layout shift ${audit('cumulative-layout-shift')})`
+    );
   } finally {
     chrome.kill();
   }
@@ -151,30 +185,50 @@ const sizes = (name) => {
   }
   const bytes = readFileSync(`${site}/${name}`);
   const brotli = brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } });
-  return `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip, ` +
-         `${kib(brotli.length)} brotli`;
+  return (
+    `${kib(bytes.length)} raw, ${kib(gzipSync(bytes, { level: 9 }).length)} gzip, ` +
+    `${kib(brotli.length)} brotli`
+  );
 };
-console.log(`module figures-demo-traced.wasm, the page's and Node's: ${sizes('figures-demo-traced.wasm')} (goal: < 24 KiB gzip)`);
-console.log(`its line table figures-demo-traced.lines.json: ${sizes('figures-demo-traced.lines.json')}`);
+console.log(
+  `module figures-demo-traced.wasm, the page's and Node's: ${sizes('figures-demo-traced.wasm')} (goal: < 24 KiB gzip)`,
+);
+console.log(
+  `its line table figures-demo-traced.lines.json: ${sizes('figures-demo-traced.lines.json')}`,
+);
 // What the page fetches for the run with virtual, once the run has ended.
-for (const name of ['figures-demo-virtual.wasm', 'figures-demo-virtual.lines.json', 'figures-demo-virtual.header.json',
-  'figures-demo-traced.layout.json', 'figures-demo-virtual.layout.json', 'figures-demo-override.txt']) {
+for (const name of [
+  'figures-demo-virtual.wasm',
+  'figures-demo-virtual.lines.json',
+  'figures-demo-virtual.header.json',
+  'figures-demo-traced.layout.json',
+  'figures-demo-virtual.layout.json',
+  'figures-demo-override.txt',
+]) {
   console.log(`the run with virtual's ${name}: ${sizes(name)}`);
 }
 console.log(`one file figures-demo.html: ${sizes('figures-demo.html')}`);
-console.log(`one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
-            `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`);
+console.log(
+  `one run (median of ${repeats}): native ${runTime([native]).toFixed(1)} ms, ` +
+    `Node ${runTime([process.execPath, `${site}/figures-demo.mjs`]).toFixed(1)} ms`,
+);
 
 const slowRepeats = Math.min(repeats, 5);
 for (const [name, start, count, goals] of [
   ['localhost', () => startServer(site), repeats, 'goal: program text < 300 ms'],
-  ['400 kbit/s, 400 ms, gzip', () => startCompressingServer({ latency: 400, bytesPerSecond: 400000 / 8 }),
-   slowRepeats, 'goals: page text < 1 s, program text < 3 s'],
+  [
+    '400 kbit/s, 400 ms, gzip',
+    () => startCompressingServer({ latency: 400, bytesPerSecond: 400000 / 8 }),
+    slowRepeats,
+    'goals: page text < 1 s, program text < 3 s',
+  ],
 ]) {
   const server = await start();
   for (const browserName of ['Chromium', 'Firefox']) {
-    console.log(`page on ${name}, ${browserName} (median of ${count}): ` +
-                `${await firstTexts(browserName, server.origin, count)} (${goals})`);
+    console.log(
+      `page on ${name}, ${browserName} (median of ${count}): ` +
+        `${await firstTexts(browserName, server.origin, count)} (${goals})`,
+    );
   }
   server.stop();
 }
@@ -185,18 +239,25 @@ const slowLink = { latency: 400, bytesPerSecond: 400000 / 8 };
 const { serve } = await import(pathToFileURL(`${site}/serve.mjs`).href);
 for (const [name, start] of [
   ['python3 -m http.server', () => startServer(site)],
-  ['node serve.mjs', async () => {
-    const server = await serve(site, 0);
-    return { origin: `http://127.0.0.1:${server.address().port}`, stop: () => server.close() };
-  }],
+  [
+    'node serve.mjs',
+    async () => {
+      const server = await serve(site, 0);
+      return { origin: `http://127.0.0.1:${server.address().port}`, stop: () => server.close() };
+    },
+  ],
 ]) {
   const server = await start();
-  console.log(`page served by ${name} on 400 kbit/s, 400 ms (Chromium's throttling), Chromium ` +
-              `(median of ${slowRepeats}): ${await firstTexts('Chromium', server.origin, slowRepeats, slowLink)}`);
+  console.log(
+    `page served by ${name} on 400 kbit/s, 400 ms (Chromium's throttling), Chromium ` +
+      `(median of ${slowRepeats}): ${await firstTexts('Chromium', server.origin, slowRepeats, slowLink)}`,
+  );
   server.stop();
 }
 
 const compressing = await startCompressingServer();
-console.log(`Lighthouse, mobile, served gzip: ${await lighthouseAudit(compressing.origin)} ` +
-            '(goals: performance >= 95, layout shift < 0.1, accessibility and best practices 100)');
+console.log(
+  `Lighthouse, mobile, served gzip: ${await lighthouseAudit(compressing.origin)} ` +
+    '(goals: performance >= 95, layout shift < 0.1, accessibility and best practices 100)',
+);
 compressing.stop();

@@ -25,8 +25,13 @@ const [sourceDir, header, virtualDir, overrideDir, changesFile, overridden, comp
 const path = resolve(sourceDir, header);
 const text = readFileSync(path);
 
-const unit = JSON.parse(execFileSync(compiler,
-  [...flags, '-fsyntax-only', '-x', 'c++-header', path, '-Xclang', '-ast-dump=json'], { maxBuffer: 1 << 30 }));
+const unit = JSON.parse(
+  execFileSync(
+    compiler,
+    [...flags, '-fsyntax-only', '-x', 'c++-header', path, '-Xclang', '-ast-dump=json'],
+    { maxBuffer: 1 << 30 },
+  ),
+);
 
 // The header's own declarations: a location names its file only where that changes from the
 // location printed before it, so the file is followed through the nodes in their order.
@@ -54,10 +59,15 @@ const classes = nodes
     loc: node.loc,
     bases: (node.bases ?? []).map((base) => base.type.qualType.replace(/^.*::/, '')),
     body: node.inner ?? [],
-    methods: (node.inner ?? []).filter((member) => member.kind === 'CXXMethodDecl' && !member.isImplicit),
+    methods: (node.inner ?? []).filter(
+      (member) => member.kind === 'CXXMethodDecl' && !member.isImplicit,
+    ),
   }));
 const byName = new Map(classes.map((c) => [c.name, c]));
-const ancestors = (c) => c.bases.flatMap((name) => (byName.has(name) ? [byName.get(name), ...ancestors(byName.get(name))] : []));
+const ancestors = (c) =>
+  c.bases.flatMap((name) =>
+    byName.has(name) ? [byName.get(name), ...ancestors(byName.get(name))] : [],
+  );
 
 // Each base function that a derived class hides, once, from the highest base that declares it;
 // and each hiding function.
@@ -65,7 +75,9 @@ const hidden = new Set();
 const hiding = [];
 for (const derived of classes) {
   for (const method of derived.methods) {
-    const base = ancestors(derived).reverse().find((c) => c.methods.some((m) => m.name === method.name));
+    const base = ancestors(derived)
+      .reverse()
+      .find((c) => c.methods.some((m) => m.name === method.name));
     if (base) {
       hidden.add(base.methods.find((m) => m.name === method.name));
       hiding.push(method);
@@ -87,17 +99,29 @@ const inserted = (edits) => {
   return Buffer.concat([...pieces, text.subarray(at)]);
 };
 
-const virtualEdits = [...hidden].filter((m) => !m.virtual).map((m) => ({ offset: m.range.begin.offset, text: 'virtual ' }));
+const virtualEdits = [...hidden]
+  .filter((m) => !m.virtual)
+  .map((m) => ({ offset: m.range.begin.offset, text: 'virtual ' }));
 // A virtual destructor where the table pointer comes in, first in its class's public part.
 for (const c of classes) {
-  const starts = c.methods.some((m) => hidden.has(m)) && !ancestors(c).some((a) => a.methods.some((m) => hidden.has(m)));
-  const declared = c.body.find((member) => member.kind === 'CXXDestructorDecl' && !member.isImplicit);
+  const starts =
+    c.methods.some((m) => hidden.has(m)) &&
+    !ancestors(c).some((a) => a.methods.some((m) => hidden.has(m)));
+  const declared = c.body.find(
+    (member) => member.kind === 'CXXDestructorDecl' && !member.isImplicit,
+  );
   if (starts && declared && !declared.virtual) {
     virtualEdits.push({ offset: declared.range.begin.offset, text: 'virtual ' });
   } else if (starts && !declared) {
     // After `public:`, or in a struct without one after the brace that opens its body.
-    const access = c.body.find((member) => member.kind === 'AccessSpecDecl' && member.access === 'public');
-    const opening = access ? end(access.range.end) : c.tag === 'struct' ? text.indexOf('{', c.loc.offset) + 1 : -1;
+    const access = c.body.find(
+      (member) => member.kind === 'AccessSpecDecl' && member.access === 'public',
+    );
+    const opening = access
+      ? end(access.range.end)
+      : c.tag === 'struct'
+        ? text.indexOf('{', c.loc.offset) + 1
+        : -1;
     const first = c.methods.find((m) => m.range.begin.offset > opening);
     if (opening <= 0 || !first) {
       throw new Error(`${header}: ${c.name} has no public part to put its destructor in`);
@@ -105,26 +129,39 @@ for (const c of classes) {
     const indent = ' '.repeat(first.range.begin.col - 1);
     virtualEdits.push({
       offset: opening,
-      text: `\n${indent}// Virtual, so that deleting through a base pointer runs the whole object's destructor.\n` +
-            `${indent}virtual ~${c.name}() = default;\n`,
+      text:
+        `\n${indent}// Virtual, so that deleting through a base pointer runs the whole object's destructor.\n` +
+        `${indent}virtual ~${c.name}() = default;\n`,
     });
   }
 }
 // The header's static_asserts say what its classes are without a table pointer; where one of them
 // has one already, they say it with it, and stay.
-const polymorphic = nodes.some(({ node }) => node.kind === 'CXXRecordDecl' && node.definitionData?.isPolymorphic);
-for (const { node } of nodes.filter(({ node, parent }) =>
-  !polymorphic && node.kind === 'StaticAssertDecl' && parent?.kind === 'NamespaceDecl')) {
+const polymorphic = nodes.some(
+  ({ node }) => node.kind === 'CXXRecordDecl' && node.definitionData?.isPolymorphic,
+);
+for (const { node } of nodes.filter(
+  ({ node, parent }) =>
+    !polymorphic && node.kind === 'StaticAssertDecl' && parent?.kind === 'NamespaceDecl',
+)) {
   const condition = node.inner[0].range;
-  virtualEdits.push({ offset: condition.begin.offset, text: '!(' }, { offset: end(condition.end), text: ')' });
+  virtualEdits.push(
+    { offset: condition.begin.offset, text: '!(' },
+    { offset: end(condition.end), text: ')' },
+  );
 }
 
-const overrideEdits = hiding.filter((m) => m.name === overridden).map((m) => ({ offset: end(m.range.end), text: ' override' }));
+const overrideEdits = hiding
+  .filter((m) => m.name === overridden)
+  .map((m) => ({ offset: end(m.range.end), text: ' override' }));
 if (overrideEdits.length === 0) {
   throw new Error(`${header}: no derived class hides a function named ${overridden}`);
 }
 
-for (const [dir, edits] of [[virtualDir, virtualEdits], [overrideDir, overrideEdits]]) {
+for (const [dir, edits] of [
+  [virtualDir, virtualEdits],
+  [overrideDir, overrideEdits],
+]) {
   mkdirSync(dirname(join(dir, header)), { recursive: true });
   writeFileSync(join(dir, header), inserted(edits));
 }
@@ -132,35 +169,44 @@ for (const [dir, edits] of [[virtualDir, virtualEdits], [overrideDir, overrideEd
 // The changed lines: each line of the header that an insertion falls in (its end included), as
 // the lines it became.
 const lineStarts = [0];
-text.forEach((byte, i) => byte === 0x0a && lineStarts.push(i + 1));
+text.forEach((byte, i) => {
+  if (byte === 0x0a) {
+    lineStarts.push(i + 1);
+  }
+});
 const lineOf = (offset) => lineStarts.findLastIndex((start) => start <= offset);
 const changed = new Map();
 for (const edit of virtualEdits) {
   const line = lineOf(edit.offset);
   changed.set(line, [...(changed.get(line) ?? []), edit]);
 }
-const lines = [...changed].sort(([a], [b]) => a - b).map(([line, edits]) => {
-  const start = lineStarts[line];
-  const stop = (lineStarts[line + 1] ?? text.length + 1) - 1;
-  const pieces = [];
-  let at = start;
-  for (const edit of edits.sort((a, b) => a.offset - b.offset)) {
-    pieces.push({ text: text.subarray(at, edit.offset).toString(), added: false }, { text: edit.text, added: true });
-    at = edit.offset;
-  }
-  pieces.push({ text: text.subarray(at, stop).toString(), added: false });
-  // Split at the line breaks that an insertion brings.
-  const parts = [[]];
-  for (const piece of pieces) {
-    piece.text.split('\n').forEach((part, i) => {
-      if (i > 0) {
-        parts.push([]);
-      }
-      if (part !== '') {
-        parts.at(-1).push({ text: part, added: piece.added });
-      }
-    });
-  }
-  return { line: line + 1, parts };
-});
+const lines = [...changed]
+  .sort(([a], [b]) => a - b)
+  .map(([line, edits]) => {
+    const start = lineStarts[line];
+    const stop = (lineStarts[line + 1] ?? text.length + 1) - 1;
+    const pieces = [];
+    let at = start;
+    for (const edit of edits.sort((a, b) => a.offset - b.offset)) {
+      pieces.push(
+        { text: text.subarray(at, edit.offset).toString(), added: false },
+        { text: edit.text, added: true },
+      );
+      at = edit.offset;
+    }
+    pieces.push({ text: text.subarray(at, stop).toString(), added: false });
+    // Split at the line breaks that an insertion brings.
+    const parts = [[]];
+    for (const piece of pieces) {
+      piece.text.split('\n').forEach((part, i) => {
+        if (i > 0) {
+          parts.push([]);
+        }
+        if (part !== '') {
+          parts.at(-1).push({ text: part, added: piece.added });
+        }
+      });
+    }
+    return { line: line + 1, parts };
+  });
 writeFileSync(changesFile, JSON.stringify({ file: header, lines }));

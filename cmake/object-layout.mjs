@@ -16,7 +16,9 @@ const [dwarfdump, module, header, layoutFile] = process.argv.slice(2);
 const entries = new Map();
 const stack = [];
 let addressSize = 4;
-for (const line of execFileSync(dwarfdump, ['--debug-info', module], { maxBuffer: 1 << 30 }).toString().split('\n')) {
+for (const line of execFileSync(dwarfdump, ['--debug-info', module], { maxBuffer: 1 << 30 })
+  .toString()
+  .split('\n')) {
   const unit = /Compile Unit:.*addr_size = 0x([0-9a-f]+)/.exec(line);
   const entry = /^0x([0-9a-f]+):( +)(DW_TAG_\w+|NULL)/.exec(line);
   const attribute = /^\s+(DW_AT_\w+)\t\((.*)\)$/.exec(line);
@@ -29,7 +31,14 @@ for (const line of execFileSync(dwarfdump, ['--debug-info', module], { maxBuffer
       stack.pop();
     }
     if (entry[3] !== 'NULL') {
-      const node = { offset: parseInt(entry[1], 16), tag: entry[3], attributes: {}, children: [], addressSize, depth };
+      const node = {
+        offset: parseInt(entry[1], 16),
+        tag: entry[3],
+        attributes: {},
+        children: [],
+        addressSize,
+        depth,
+      };
       stack.at(-1)?.children.push(node);
       entries.set(node.offset, node);
       stack.push(node);
@@ -50,8 +59,10 @@ function sizeOf(type) {
   return type.tag === 'DW_TAG_pointer_type' ? type.addressSize : sizeOf(typeOf(type));
 }
 
-const isClass = (node) => ['DW_TAG_class_type', 'DW_TAG_structure_type'].includes(node.tag) &&
-  node.attributes.DW_AT_byte_size && node.attributes.DW_AT_decl_file === `"${header}"`;
+const isClass = (node) =>
+  ['DW_TAG_class_type', 'DW_TAG_structure_type'].includes(node.tag) &&
+  node.attributes.DW_AT_byte_size &&
+  node.attributes.DW_AT_decl_file === `"${header}"`;
 const classes = new Map();
 for (const node of entries.values()) {
   if (isClass(node) && !classes.has(name(node))) {
@@ -66,20 +77,30 @@ function fields(node, at = 0) {
     if (child.tag === 'DW_TAG_inheritance') {
       return fields(typeOf(child), offset);
     }
-    if (child.tag !== 'DW_TAG_member' || child.attributes.DW_AT_external) { // not a static member
+    if (child.tag !== 'DW_TAG_member' || child.attributes.DW_AT_external) {
+      // not a static member
       return [];
     }
-    return [{ name: name(child), class: name(node), offset, size: sizeOf(typeOf(child)),
-              table: child.attributes.DW_AT_artificial === 'true' }];
+    return [
+      {
+        name: name(child),
+        class: name(node),
+        offset,
+        size: sizeOf(typeOf(child)),
+        table: child.attributes.DW_AT_artificial === 'true',
+      },
+    ];
   });
 }
 
 const line = (node) => Number(node.attributes.DW_AT_decl_line);
-const layout = [...classes.values()].sort((a, b) => line(a) - line(b)).map((node) => ({
-  name: name(node),
-  size: number(node.attributes.DW_AT_byte_size),
-  fields: fields(node).sort((a, b) => a.offset - b.offset),
-}));
+const layout = [...classes.values()]
+  .sort((a, b) => line(a) - line(b))
+  .map((node) => ({
+    name: name(node),
+    size: number(node.attributes.DW_AT_byte_size),
+    fields: fields(node).sort((a, b) => a.offset - b.offset),
+  }));
 if (layout.length === 0) {
   throw new Error(`${module}: no class of ${header} in its DWARF`);
 }

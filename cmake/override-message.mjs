@@ -10,7 +10,9 @@ import { spawnSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 
 const [messageFile, compiler, ...args] = process.argv.slice(2);
-const run = spawnSync(compiler, [...args, '-fsyntax-only', '-fno-color-diagnostics'], { encoding: 'utf8' });
+const run = spawnSync(compiler, [...args, '-fsyntax-only', '-fno-color-diagnostics'], {
+  encoding: 'utf8',
+});
 if (run.error) {
   throw run.error;
 }

@@ -2,4 +2,4 @@
 // and 25 rows, with its tab stops every eight columns.
 export const columns = 80;
 export const rows = 25;
-export const tab_stop = 8;
+export const tabStop = 8;

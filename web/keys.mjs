@@ -4,62 +4,111 @@
 // method, a paste) becomes key events too, one per character, as the console's input buffer
 // takes pasted text.
 
-import { characters, control_keys, cp866_bytes as cp866, virtual_keys as key } from './key-protocol.mjs';
+import {
+  characters,
+  controlKeys,
+  cp866Bytes as cp866,
+  virtualKeys as key,
+} from './key-protocol.mjs';
 
 // The characters of keys that a browser names instead.
-const named_characters = {
-  Enter: characters.enter, Tab: characters.tab, Backspace: characters.backspace, Escape: characters.escape,
+const namedCharacters = {
+  Enter: characters.enter,
+  Tab: characters.tab,
+  Backspace: characters.backspace,
+  Escape: characters.escape,
 };
 
 // Windows virtual-key codes of the keys that have no character, by the browser's name of the
 // key's place on the keyboard (KeyboardEvent.code).
-const virtual_keys = new Map([
-  ['Backspace', key.back], ['Tab', key.tab], ['Enter', key.return], ['NumpadEnter', key.return],
-  ['Escape', key.escape], ['Space', key.space], ['ShiftLeft', key.shift], ['ShiftRight', key.shift],
-  ['ControlLeft', key.control], ['ControlRight', key.control], ['AltLeft', key.menu], ['AltRight', key.menu],
-  ['Pause', key.pause], ['CapsLock', key.capital],
-  ['PageUp', key.page_up], ['PageDown', key.page_down], ['End', key.end], ['Home', key.home],
-  ['ArrowLeft', key.left], ['ArrowUp', key.up], ['ArrowRight', key.right], ['ArrowDown', key.down],
-  ['Insert', key.insert], ['Delete', key.delete], ['MetaLeft', key.left_windows],
-  ['MetaRight', key.right_windows], ['ContextMenu', key.apps], ['NumpadMultiply', key.multiply],
-  ['NumpadAdd', key.add], ['NumpadSubtract', key.subtract], ['NumpadDecimal', key.decimal],
-  ['NumpadDivide', key.divide], ['NumLock', key.num_lock], ['ScrollLock', key.scroll_lock],
-  ['Semicolon', key.oem_1], ['Equal', key.oem_plus], ['Comma', key.oem_comma], ['Minus', key.oem_minus],
-  ['Period', key.oem_period], ['Slash', key.oem_2], ['Backquote', key.oem_3], ['BracketLeft', key.oem_4],
-  ['Backslash', key.oem_5], ['BracketRight', key.oem_6], ['Quote', key.oem_7], ['IntlBackslash', key.oem_102],
+const virtualKeys = new Map([
+  ['Backspace', key.back],
+  ['Tab', key.tab],
+  ['Enter', key.return],
+  ['NumpadEnter', key.return],
+  ['Escape', key.escape],
+  ['Space', key.space],
+  ['ShiftLeft', key.shift],
+  ['ShiftRight', key.shift],
+  ['ControlLeft', key.control],
+  ['ControlRight', key.control],
+  ['AltLeft', key.menu],
+  ['AltRight', key.menu],
+  ['Pause', key.pause],
+  ['CapsLock', key.capital],
+  ['PageUp', key.pageUp],
+  ['PageDown', key.pageDown],
+  ['End', key.end],
+  ['Home', key.home],
+  ['ArrowLeft', key.left],
+  ['ArrowUp', key.up],
+  ['ArrowRight', key.right],
+  ['ArrowDown', key.down],
+  ['Insert', key.insert],
+  ['Delete', key.delete],
+  ['MetaLeft', key.leftWindows],
+  ['MetaRight', key.rightWindows],
+  ['ContextMenu', key.apps],
+  ['NumpadMultiply', key.multiply],
+  ['NumpadAdd', key.add],
+  ['NumpadSubtract', key.subtract],
+  ['NumpadDecimal', key.decimal],
+  ['NumpadDivide', key.divide],
+  ['NumLock', key.numLock],
+  ['ScrollLock', key.scrollLock],
+  ['Semicolon', key.oem1],
+  ['Equal', key.oemPlus],
+  ['Comma', key.oemComma],
+  ['Minus', key.oemMinus],
+  ['Period', key.oemPeriod],
+  ['Slash', key.oem2],
+  ['Backquote', key.oem3],
+  ['BracketLeft', key.oem4],
+  ['Backslash', key.oem5],
+  ['BracketRight', key.oem6],
+  ['Quote', key.oem7],
+  ['IntlBackslash', key.oem102],
 ]);
-for (let code = key.letter_a; code <= key.letter_z; ++code) {
-  virtual_keys.set(`Key${String.fromCharCode(code)}`, code); // a letter's code is its capital's
+for (let code = key.letterA; code <= key.letterZ; ++code) {
+  virtualKeys.set(`Key${String.fromCharCode(code)}`, code); // a letter's code is its capital's
 }
-for (let i = 0; i <= key.digit_9 - key.digit_0; ++i) {
-  virtual_keys.set(`Digit${i}`, key.digit_0 + i);
-  virtual_keys.set(`Numpad${i}`, key.numpad_0 + i);
+for (let i = 0; i <= key.digit9 - key.digit0; ++i) {
+  virtualKeys.set(`Digit${i}`, key.digit0 + i);
+  virtualKeys.set(`Numpad${i}`, key.numpad0 + i);
 }
 for (let code = key.f1; code <= key.f12; ++code) {
-  virtual_keys.set(`F${code - key.f1 + 1}`, code);
+  virtualKeys.set(`F${code - key.f1 + 1}`, code);
 }
 
 // With Num Lock off the keypad's digits are the cursor and editing keys, as the browser names
 // them, and its centre key is Clear, which no table has.
-const keypad_without_num_lock = {
-  ArrowLeft: key.left, ArrowUp: key.up, ArrowRight: key.right, ArrowDown: key.down, Home: key.home,
-  End: key.end, PageUp: key.page_up, PageDown: key.page_down, Insert: key.insert, Delete: key.delete,
+const keypadWithoutNumLock = {
+  ArrowLeft: key.left,
+  ArrowUp: key.up,
+  ArrowRight: key.right,
+  ArrowDown: key.down,
+  Home: key.home,
+  End: key.end,
+  PageUp: key.pageUp,
+  PageDown: key.pageDown,
+  Insert: key.insert,
+  Delete: key.delete,
   Clear: key.clear,
 };
 
 function virtualKey(event) {
-  if (event.code.startsWith('Numpad') && event.key in keypad_without_num_lock) {
-    return keypad_without_num_lock[event.key];
+  if (event.code.startsWith('Numpad') && event.key in keypadWithoutNumLock) {
+    return keypadWithoutNumLock[event.key];
   }
-  return virtual_keys.get(event.code) ?? 0;
+  return virtualKeys.get(event.code) ?? 0;
 }
 
 function character(event) {
   if (event.ctrlKey && !event.altKey && /^Key[A-Z]$/.test(event.code)) {
     return event.code.charCodeAt(3) - 64; // Ctrl+A is 1, Ctrl+Z is 26
   }
-  if (event.key in named_characters) {
-    return named_characters[event.key];
+  if (event.key in namedCharacters) {
+    return namedCharacters[event.key];
   }
   return [...event.key].length === 1 ? (cp866.get(event.key) ?? 0) : 0;
 }
@@ -68,8 +117,10 @@ export function keyPress(event) {
   return {
     character: character(event),
     virtualKey: virtualKey(event),
-    controlKeyState: (event.altKey ? control_keys.left_alt : 0) | (event.ctrlKey ? control_keys.left_ctrl : 0) |
-      (event.shiftKey ? control_keys.shift : 0),
+    controlKeyState:
+      (event.altKey ? controlKeys.leftAlt : 0) |
+      (event.ctrlKey ? controlKeys.leftCtrl : 0) |
+      (event.shiftKey ? controlKeys.shift : 0),
   };
 }
 
@@ -83,7 +134,11 @@ const enter = { character: characters.enter, virtualKey: key.return, controlKeyS
 // The deletions that an on-screen keyboard sends as input events, by their input types, as the
 // console's keys that do them.
 export const deletionKeys = {
-  deleteContentBackward: { character: characters.backspace, virtualKey: key.back, controlKeyState: 0 },
+  deleteContentBackward: {
+    character: characters.backspace,
+    virtualKey: key.back,
+    controlKeyState: 0,
+  },
   deleteContentForward: { character: 0, virtualKey: key.delete, controlKeyState: 0 },
 };
 

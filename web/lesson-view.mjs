@@ -46,13 +46,15 @@ function reveal(element, box) {
 
 // The calls under way, outermost first; none outside a step, where their room stays.
 function showStack(stack = []) {
-  callStack.replaceChildren(...stack.map(({ function: name, file, line }) => {
-    const item = document.createElement('li');
-    const code = document.createElement('code');
-    code.textContent = name;
-    item.append(code, file ? ` ${file} line ${line}` : '');
-    return item;
-  }));
+  callStack.replaceChildren(
+    ...stack.map(({ function: name, file, line }) => {
+      const item = document.createElement('li');
+      const code = document.createElement('code');
+      code.textContent = name;
+      item.append(code, file ? ` ${file} line ${line}` : '');
+      return item;
+    }),
+  );
 }
 
 // Shows `marks` in the source, the first of them scrolled into the source's own box, and `words`.
@@ -71,7 +73,8 @@ function show({ marks, words, stack }) {
   }
   if (!words) {
     explanation.replaceChildren(...hint);
-  } else if (explanation.textContent !== words) { // a live region: said again only when it changes
+  } else if (explanation.textContent !== words) {
+    // a live region: said again only when it changes
     explanation.textContent = words;
   }
   showStack(stack);
@@ -132,12 +135,18 @@ function goTo(index) {
   const step = all[current.index];
   back.disabled = current.index === 0;
   forward.disabled = current.index === all.length - 1;
-  if (document.activeElement.disabled) { // at an end: the keyboard stays on the step buttons
+  if (document.activeElement.disabled) {
+    // at an end: the keyboard stays on the step buttons
     (forward.disabled ? back : forward).focus();
   }
   // Cleared within the terminal's queue of writes, after those of the steps before.
   const clear = '\x1b[H\x1b[2J\x1b[3J';
-  terminal.write(clear + screenLines(current.records, step.end).map(({ text }) => text).join('\r\n'));
+  terminal.write(
+    clear +
+      screenLines(current.records, step.end)
+        .map(({ text }) => text)
+        .join('\r\n'),
+  );
   markItem(step.line);
   show(step);
 }
@@ -159,7 +168,8 @@ function pointAtTerminal(event) {
   for (let y = 0; y <= buffer.viewportY + row; ++y) {
     line += buffer.getLine(y).isWrapped ? 0 : 1;
   }
-  if (event.type === 'click' || line !== pointedLine) { // moving along a row says it once
+  if (event.type === 'click' || line !== pointedLine) {
+    // moving along a row says it once
     pointedLine = line;
     explainers[line]?.();
   }

@@ -25,7 +25,8 @@ export function screenLines(records, end = records.length) {
   const lines = [{ text: '', writers: new Set() }];
   const text = decoder();
   records.slice(0, end).forEach((record, index) => {
-    if (record.bytes === null) { // a call, or a read that failed
+    if (record.bytes === null) {
+      // a call, or a read that failed
       return;
     }
     for (const character of text.decode(Uint8Array.from(record.bytes))) {
@@ -44,13 +45,18 @@ const where = ({ file, line }) => `${file} line ${line}`;
 const sameSite = (a, b) => a.file === b.file && a.line === b.line && a.column === b.column;
 
 // The function of the facts whose definition holds `frame`.
-const functionAt = (facts, frame) => frame && facts.functions.find(
-  (f) => f.file === frame.file && f.first <= frame.line && frame.line <= f.last);
+const functionAt = (facts, frame) =>
+  frame &&
+  facts.functions.find(
+    (f) => f.file === frame.file && f.first <= frame.line && frame.line <= f.last,
+  );
 
 // A call of a function that the facts know (not a constructor that a virtual function makes
 // non-trivial), made from outside the figures' own functions: what the run asks for to print a line.
-const computes = (record, facts) => functionAt(facts, record.stack[0]) !== undefined &&
-  record.stack.length > 1 && !record.stack.slice(1).some((frame) => functionAt(facts, frame)?.class);
+const computes = (record, facts) =>
+  functionAt(facts, record.stack[0]) !== undefined &&
+  record.stack.length > 1 &&
+  !record.stack.slice(1).some((frame) => functionAt(facts, frame)?.class);
 
 // Whether the class `type` is `base` or derives from it.
 function isA(facts, type, base) {
@@ -61,7 +67,9 @@ function isA(facts, type, base) {
 // The type of the object that a call reached, where the facts leave only one: every object that
 // the program creates of the static type or a class derived from it is of that one type.
 function dynamicType(call, facts) {
-  const types = new Set(facts.objects.map((o) => o.type).filter((type) => isA(facts, type, call.static_type)));
+  const types = new Set(
+    facts.objects.map((o) => o.type).filter((type) => isA(facts, type, call.staticType)),
+  );
   return types.size === 1 ? [...types][0] : null;
 }
 
@@ -71,8 +79,12 @@ const through = {
   object: (type) => `on an object whose static type is ${type}`,
   this: (type) => `through this, whose static type is ${type}*`,
 };
-const staticType = { pointer: (type) => `${type}*`, reference: (type) => `${type}&`, object: (type) => type,
-                     this: (type) => `${type}*` };
+const staticType = {
+  pointer: (type) => `${type}*`,
+  reference: (type) => `${type}&`,
+  object: (type) => type,
+  this: (type) => `${type}*`,
+};
 
 // The words for a call: what it is called through, and why the function that ran is the one.
 function callWords(event, facts) {
@@ -90,27 +102,44 @@ function callWords(event, facts) {
   if (!dynamic && ran.name !== call.function) {
     return `${place} calls ${member}, and ${ran.name} runs.`; // the facts and the trace disagree
   }
-  const differs = object && object !== call.static_type ? `, although the object is a ${object}` : '';
-  const words = [`${place} calls ${member} ${through[call.through](call.static_type)}.`];
+  const differs =
+    object && object !== call.staticType ? `, although the object is a ${object}` : '';
+  const words = [`${place} calls ${member} ${through[call.through](call.staticType)}.`];
   if (call.qualified) {
-    words.push(`${member} is ${call.virtual ? '' : 'not '}virtual, and the call names ${call.function} itself, ` +
-               `so it is bound to ${call.function} when the program is compiled${differs}.`);
+    words.push(
+      `${member} is ${call.virtual ? '' : 'not '}virtual, and the call names ${call.function} itself, ` +
+        `so it is bound to ${call.function} when the program is compiled${differs}.`,
+    );
   } else if (!call.virtual) {
-    words.push(`${member} is not virtual, so the call is bound when the program is compiled, by the static type ` +
-               `${staticType[call.through](call.static_type)}, to ${call.function}${differs}.`);
+    words.push(
+      `${member} is not virtual, so the call is bound when the program is compiled, by the static type ` +
+        `${staticType[call.through](call.staticType)}, to ${call.function}${differs}.`,
+    );
   } else {
     const known = object && isA(facts, object, ran.class) ? `, ${object},` : '';
-    words.push(`${member} is virtual, so the object's dynamic type${known} chooses ${ran.name} while the program runs.`);
-    words.push(...{
-      indirect: [`The compiled code finds ${ran.name} in the object's table of virtual functions.`],
-      direct: [`The compiler could tell the object's type here, so its code calls ${ran.name} directly.`],
-    }[call.dispatch] ?? []);
+    words.push(
+      `${member} is virtual, so the object's dynamic type${known} chooses ${ran.name} while the program runs.`,
+    );
+    words.push(
+      ...({
+        indirect: [
+          `The compiled code finds ${ran.name} in the object's table of virtual functions.`,
+        ],
+        direct: [
+          `The compiler could tell the object's type here, so its code calls ${ran.name} directly.`,
+        ],
+      }[call.dispatch] ?? []),
+    );
   }
-  if (!call.qualified && call.declared_in !== call.static_type) {
-    words.push(`${call.static_type} declares no ${member} of its own; it inherits ${call.function}.`);
+  if (!call.qualified && call.declaredIn !== call.staticType) {
+    words.push(
+      `${call.staticType} declares no ${member} of its own; it inherits ${call.function}.`,
+    );
   }
   if (found?.hides && !found.overrides) {
-    words.push(`${found.name} hides the ${found.hides} that ${found.class} would otherwise inherit.`);
+    words.push(
+      `${found.name} hides the ${found.hides} that ${found.class} would otherwise inherit.`,
+    );
   }
   if (ran.overrides) {
     words.push(`${ran.name} overrides ${ran.overrides}.`);
@@ -132,21 +161,23 @@ function callMarks(event, facts) {
 // number, or the blanks before it, run to the end of the text and may go on in what comes next,
 // unless the input has `ended`.
 const blanks = '[ \\t\\n\\v\\f\\r]*';
-const most_digits = 5132;
+const mostDigits = 5132;
 function readNumber(text, ended) {
   const [skipped, sign] = new RegExp(`^${blanks}([+-]?)${blanks}`).exec(text);
-  const [number, whole, exponent] = /^(\d*\.?\d*)(?:[eE][+-]?(\d*))?/.exec(text.slice(skipped.length));
+  const [number, whole, exponent] = /^(\d*\.?\d*)(?:[eE][+-]?(\d*))?/.exec(
+    text.slice(skipped.length),
+  );
   const rest = text.slice(skipped.length + number.length);
   if (rest === '' && !ended) {
     return { waiting: text };
   }
-  if (!/\d/.test(whole) || exponent === '' || number.replace(/\D/g, '').length > most_digits) {
+  if (!/\d/.test(whole) || exponent === '' || number.replace(/\D/g, '').length > mostDigits) {
     return { failed: true };
   }
   return { number: sign + number, rest };
 }
 
-const end_of_input = 0x1a; // Ctrl+Z: the input ends there for good
+const endOfInput = 0x1a; // Ctrl+Z: the input ends there for good
 
 // The words for a read of standard input: which field the number goes into, or why none does,
 // and what it leaves for the next read to go on with, after `carried`, what the read before it
@@ -160,36 +191,49 @@ function readWords(event, facts, carried) {
   if (event.bytes === null) {
     return { words: `${opening} Standard input could not be read, ${fails}`, carried: '' };
   }
-  const stop = event.bytes.indexOf(end_of_input);
+  const stop = event.bytes.indexOf(endOfInput);
   const ended = event.bytes.length === 0 || stop >= 0;
-  const text = carried + decoder().decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop))).replaceAll('\r', '');
+  const text =
+    carried +
+    decoder()
+      .decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop)))
+      .replaceAll('\r', '');
   const read = readNumber(text, ended);
   const typed = text.trim();
   let words;
   if (read.waiting !== undefined) {
-    words = typed ? `“${typed}” may go on in what comes next, so the read waits for more.`
+    words = typed
+      ? `“${typed}” may go on in what comes next, so the read waits for more.`
       : 'The line is empty, so the read waits for the next line.';
   } else if (!typed) {
     words = `The input has ended before a number, ${fails}`;
   } else if (read.failed) {
     words = `“${typed}” is not a number, ${fails}`;
   } else {
-    words = `${read.number} goes into ${field}.${read.rest.trim() ? ` The rest, “${read.rest.trim()}”, stays for the next read.` : ''}` +
-            `${ended ? ' The input has ended, so every later read fails at once.' : ''}`;
+    words =
+      `${read.number} goes into ${field}.${read.rest.trim() ? ` The rest, “${read.rest.trim()}”, stays for the next read.` : ''}` +
+      `${ended ? ' The input has ended, so every later read fails at once.' : ''}`;
   }
   return { words: `${opening} ${words}`, carried: read.waiting ?? '' };
 }
 
-const readMarks = (event, facts) => (event.stack ?? [])
-  .filter((frame) => facts.reads.some((r) => sameSite(r, frame)))
-  .map(({ file, line }) => ({ file, line, as: 'read' }));
+const readMarks = (event, facts) =>
+  (event.stack ?? [])
+    .filter((frame) => facts.reads.some((r) => sameSite(r, frame)))
+    .map(({ file, line }) => ({ file, line, as: 'read' }));
 
 // The run's records tied to the output's lines: each write and each read to the line that it
 // first put a character into, and each call to the line of the next such write after it.
 function tie(records, facts) {
   const lines = screenLines(records);
   const lineOf = new Map();
-  lines.forEach((line, i) => line.writers.forEach((index) => lineOf.has(index) || lineOf.set(index, i)));
+  lines.forEach((line, i) => {
+    line.writers.forEach((index) => {
+      if (!lineOf.has(index)) {
+        lineOf.set(index, i);
+      }
+    });
+  });
   const ties = lines.map(() => ({ statements: [], calls: [], reads: [] }));
   const carried = new Map(); // what each read had from the one before it
   let pending = '';
@@ -206,7 +250,10 @@ function tie(records, facts) {
     } else if (lineOf.has(index)) {
       const tied = ties[lineOf.get(index)];
       const statement = record.stack.find((frame) => facts.files.includes(frame.file));
-      if (statement && !tied.statements.some((f) => f.file === statement.file && f.line === statement.line)) {
+      if (
+        statement &&
+        !tied.statements.some((f) => f.file === statement.file && f.line === statement.line)
+      ) {
         tied.statements.push(statement);
       }
       for (const call of waiting) {
@@ -230,7 +277,8 @@ export function outputLines(records, facts) {
 // The marks in the source and the words for a line of the output.
 export function explainLine(line, facts) {
   const marks = line.statements.map(({ file, line: at }) => ({ file, line: at, as: 'printed' }));
-  const words = line.statements.length > 0 ? [`Printed by ${line.statements.map(where).join(' and ')}.`] : [];
+  const words =
+    line.statements.length > 0 ? [`Printed by ${line.statements.map(where).join(' and ')}.`] : [];
   for (const call of line.calls) {
     marks.push(...callMarks(call, facts));
     words.push(callWords(call, facts));
@@ -239,12 +287,19 @@ export function explainLine(line, facts) {
     marks.push(...readMarks(read, facts));
     words.push(readWords(read, facts, read.carried).words);
   }
-  return { marks, words: words.length > 0 ? words.join(' ') : 'Typed, not printed by the program.' };
+  return {
+    marks,
+    words: words.length > 0 ? words.join(' ') : 'Typed, not printed by the program.',
+  };
 }
 
 // The call stack at an event, outermost first, each function named as the facts name it.
-const stackOf = (record, facts) => [...(record.stack ?? [])].reverse()
-  .map((frame) => ({ function: functionAt(facts, frame)?.name ?? frame.function, file: frame.file, line: frame.line }));
+const stackOf = (record, facts) =>
+  [...(record.stack ?? [])].reverse().map((frame) => ({
+    function: functionAt(facts, frame)?.name ?? frame.function,
+    file: frame.file,
+    line: frame.line,
+  }));
 
 // The run as steps, one for each call, each write and each read: each with its marks, words, call
 // stack and the output line it belongs to, and `end`, the records that the screen shows up to it.
@@ -255,14 +310,25 @@ export function steps(records, facts) {
     if (record.kind === 'call') {
       said = { marks: callMarks(record, facts), words: callWords(record, facts) };
     } else if (record.kind === 'read') {
-      said = { marks: readMarks(record, facts), words: readWords(record, facts, carried.get(index)).words };
+      said = {
+        marks: readMarks(record, facts),
+        words: readWords(record, facts, carried.get(index)).words,
+      };
     } else {
       const written = decoder().decode(Uint8Array.from(record.bytes)).replaceAll('\t', ' ').trim();
       const statement = record.stack.find((frame) => facts.files.includes(frame.file));
-      said = { marks: statement ? [{ file: statement.file, line: statement.line, as: 'printed' }] : [],
-               words: `${statement ? where(statement) : 'The program'} writes ${written ? `“${written}”` : 'a line break'}.` };
+      said = {
+        marks: statement ? [{ file: statement.file, line: statement.line, as: 'printed' }] : [],
+        words: `${statement ? where(statement) : 'The program'} writes ${written ? `“${written}”` : 'a line break'}.`,
+      };
     }
-    return { kind: record.kind, end: index + 1, ...said, words: `Step ${index + 1} of ${records.length}: ${said.words}`,
-             stack: stackOf(record, facts), line: lineOf.get(index) ?? null };
+    return {
+      kind: record.kind,
+      end: index + 1,
+      ...said,
+      words: `Step ${index + 1} of ${records.length}: ${said.words}`,
+      stack: stackOf(record, facts),
+      line: lineOf.get(index) ?? null,
+    };
   });
 }

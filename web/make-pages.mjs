@@ -26,10 +26,13 @@ function raw(text, name) {
   }
   return text;
 }
-const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+const escaped = (text) =>
+  text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
 
 // The token types that page.css colours: only their tokens get a span.
-const styled = new Set(Array.from(read(files['page.css']).matchAll(/\.token\.([\w-]+)/g), (m) => m[1]));
+const styled = new Set(
+  Array.from(read(files['page.css']).matchAll(/\.token\.([\w-]+)/g), (m) => m[1]),
+);
 
 // The source as one element per line, numbered by data-line, each token of a styled type in a span
 // of Prism's classes; a token that spans lines (a comment) is closed at each line's end and opened
@@ -73,7 +76,9 @@ function moduleGraph(name, graph = new Map()) {
   if (!graph.has(name)) {
     const code = read(`${web}/${name}`);
     graph.set(name, null); // visited
-    for (const [, , imported] of code.matchAll(/^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm)) {
+    for (const [, , imported] of code.matchAll(
+      /^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm,
+    )) {
       moduleGraph(imported, graph);
     }
     graph.delete(name);
@@ -88,42 +93,68 @@ function bundle(graph) {
   for (const [name, code] of graph) {
     const exported = [];
     const body = code
-      .replace(/^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm,
-               (_, names, from) => `const {${names.replaceAll(' as ', ': ')}} = bundled['${from}'];`)
-      .replace(/^export (?=(?:async function|function|class|const|let) (\w+))/gm, (_, exportedName) => {
-        exported.push(exportedName);
-        return '';
-      });
+      .replace(
+        /^import \{([^}]*)\} from '\.\/([\w-]+\.mjs)';$/gm,
+        (_, names, from) => `const {${names.replaceAll(' as ', ': ')}} = bundled['${from}'];`,
+      )
+      .replace(
+        /^export (?=(?:async function|function|class|const|let) (\w+))/gm,
+        (_, exportedName) => {
+          exported.push(exportedName);
+          return '';
+        },
+      );
     if (/^(import|export)\b/m.test(body)) {
       throw new Error(`${name}: an import or export that the one file cannot take`);
     }
-    parts.push(`bundled['${name}'] = await (async () => {\n${body}\nreturn { ${exported.join(', ')} };\n})();`);
+    parts.push(
+      `bundled['${name}'] = await (async () => {\n${body}\nreturn { ${exported.join(', ')} };\n})();`,
+    );
   }
   return parts.join('\n');
 }
 
 const graph = moduleGraph('page.mjs');
 let page = read(`${web}/index.html`)
-  .replace(/<link rel="stylesheet" href="([\w.-]+)">/g,
-           (_, name) => `<style>\n${raw(read(files[name]), name)}</style>`)
-  .replace(/^( *)<pre><code data-source><\/code><\/pre>$/m, (_, indent) => lesson.map((path) =>
-    `${indent}<h2>${path}</h2>\n${indent}<pre><code data-source="${path}">${highlighted(read(`${project}/${path}`))}</code></pre>`)
-    .join('\n'))
+  .replace(
+    /<link rel="stylesheet" href="([\w.-]+)">/g,
+    (_, name) => `<style>\n${raw(read(files[name]), name)}</style>`,
+  )
+  .replace(/^( *)<pre><code data-source><\/code><\/pre>$/m, (_, indent) =>
+    lesson
+      .map(
+        (path) =>
+          `${indent}<h2>${path}</h2>\n${indent}<pre><code data-source="${path}">${highlighted(read(`${project}/${path}`))}</code></pre>`,
+      )
+      .join('\n'),
+  )
   .replace('<span data-lesson-header></span>', () => lesson.find((path) => path.endsWith('.h')));
 
 const moduleScript = /<script type="module" src="page\.mjs"[^>]*><\/script>/;
 const preloads = [...graph.keys()].map((name) => `<link rel="modulepreload" href="${name}">`);
-writeFileSync(`${out}/index.html`, page.replace(moduleScript, (tag) => `${preloads.join('\n')}\n${tag}`));
+writeFileSync(
+  `${out}/index.html`,
+  page.replace(moduleScript, (tag) => `${preloads.join('\n')}\n${tag}`),
+);
 
 const wasm = readFileSync(`${out}/figures-demo-traced.wasm`).toString('base64');
 const table = raw(read(`${out}/figures-demo-traced.lines.json`), 'the line table');
 const facts = raw(read(`${out}/figures-demo-traced.facts.json`), 'the facts');
 page = page
-  .replace(/<link rel="preload" href="figures-demo-traced\.(wasm|lines\.json|facts\.json)"[^>]*>\n/g, '')
-  .replace(/<script src="xterm.js"[^>]*><\/script>/,
-           () => `<script>\n${raw(read(`${xterm}/lib/xterm.js`), 'xterm.js')}\n</script>`)
-  .replace(moduleScript, () => `<script type="application/octet-stream" id="figures-demo-wasm">${wasm}</script>\n` +
-                               `<script type="application/json" id="figures-demo-lines">${table}</script>\n` +
-                               `<script type="application/json" id="figures-demo-facts">${facts}</script>\n` +
-                               `<script type="module">\n${raw(bundle(graph), 'the modules')}\n</script>`);
+  .replace(
+    /<link rel="preload" href="figures-demo-traced\.(wasm|lines\.json|facts\.json)"[^>]*>\n/g,
+    '',
+  )
+  .replace(
+    /<script src="xterm.js"[^>]*><\/script>/,
+    () => `<script>\n${raw(read(`${xterm}/lib/xterm.js`), 'xterm.js')}\n</script>`,
+  )
+  .replace(
+    moduleScript,
+    () =>
+      `<script type="application/octet-stream" id="figures-demo-wasm">${wasm}</script>\n` +
+      `<script type="application/json" id="figures-demo-lines">${table}</script>\n` +
+      `<script type="application/json" id="figures-demo-facts">${facts}</script>\n` +
+      `<script type="module">\n${raw(bundle(graph), 'the modules')}\n</script>`,
+  );
 writeFileSync(`${out}/figures-demo.html`, page);

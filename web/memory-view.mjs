@@ -40,8 +40,11 @@ export function memoryView(builds) {
 // or '' where the facts have no such call.
 export function compiledCall(call, facts) {
   const site = call.stack[1];
-  const found = site && facts?.calls?.find((fact) =>
-    fact.file === site.file && fact.line === site.line && fact.column === site.column);
+  const found =
+    site &&
+    facts?.calls?.find(
+      (fact) => fact.file === site.file && fact.line === site.line && fact.column === site.column,
+    );
   if (!found) {
     return '';
   }

@@ -3,9 +3,9 @@
 // waits for input (binaryen's asyncify pass). Resolves to the exit status.
 
 // A WASI error number for the calls that the module has no use for.
-const no_such_call = 52; // ENOSYS
-const bad_descriptor = 8; // EBADF
-const not_seekable = 70; // ESPIPE
+const noSuchCall = 52; // ENOSYS
+const badDescriptor = 8; // EBADF
+const notSeekable = 70; // ESPIPE
 
 // The module's asyncify states that the host tells apart (the third, 0, is running normally).
 const unwinding = 1;
@@ -56,14 +56,22 @@ class Suspension {
 
 // The keyboards of the key wait, by their numbers in the module (console/internal/web_host.h,
 // which a test of the web build holds against these).
-export const keyboards = { no_keyboard: 0, key_presses: 1, single_byte_terminal: 2, utf8_terminal: 3 };
-const terminal_encodings = { single_byte: keyboards.single_byte_terminal, utf8: keyboards.utf8_terminal };
+export const keyboards = {
+  noKeyboard: 0,
+  keyPresses: 1,
+  singleByteTerminal: 2,
+  utf8Terminal: 3,
+};
+const terminalEncodings = {
+  singleByte: keyboards.singleByteTerminal,
+  utf8: keyboards.utf8Terminal,
+};
 
 // host: readInput(size) resolves to bytes (an empty array at the end, null on a failure);
 // writeOutput and writeError(bytes) say at once whether the bytes were written. For the key
 // wait, either nextKeyPress() resolves to { character, virtualKey, controlKeyState } (the page),
 // or there is a terminal (Node): terminal.open() sets the wait's mode and gives the terminal's
-// encoding, 'utf8' or 'single_byte' (null without a terminal), terminal.close() restores the
+// encoding, 'utf8' or 'singleByte' (null without a terminal), terminal.close() restores the
 // mode, and terminal.read(milliseconds) gives the next byte, in an array (empty when none came
 // in time; null when reading failed), or a promise of it. Optional: imports, the module's further
 // import modules (the trace's hook, trace.mjs).
@@ -74,14 +82,14 @@ export async function runModule(module, host) {
   const write = (output) => (pointer, size) =>
     output(new Uint8Array(memory(), pointer, size).slice()) ? 1 : 0;
 
-  const console_imports = {
+  const consoleImports = {
     write_output: write(host.writeOutput),
     write_error: write(host.writeError),
     open_keyboard: () => {
       if (!host.terminal) {
-        return keyboards.key_presses;
+        return keyboards.keyPresses;
       }
-      return terminal_encodings[host.terminal.open()] ?? keyboards.no_keyboard;
+      return terminalEncodings[host.terminal.open()] ?? keyboards.noKeyboard;
     },
     close_keyboard: () => host.terminal?.close(),
   };
@@ -97,8 +105,10 @@ export async function runModule(module, host) {
     },
     next_key_press: async (pointer) => {
       const key = await host.nextKeyPress();
-      new Uint32Array(memory()).set([key.character, key.virtualKey, key.controlKeyState],
-                                    pointer / 4);
+      new Uint32Array(memory()).set(
+        [key.character, key.virtualKey, key.controlKeyState],
+        pointer / 4,
+      );
     },
     read_terminal: async (pointer, milliseconds) => {
       const bytes = await host.terminal.read(milliseconds);
@@ -118,7 +128,7 @@ export async function runModule(module, host) {
     fd_write: (fd, vectors, count, written) => {
       const output = { 1: host.writeOutput, 2: host.writeError }[fd];
       if (!output) {
-        return bad_descriptor;
+        return badDescriptor;
       }
       const view = new DataView(memory());
       let total = 0;
@@ -131,18 +141,21 @@ export async function runModule(module, host) {
       view.setUint32(written, total, true);
       return 0;
     },
-    fd_seek: () => not_seekable,
+    fd_seek: () => notSeekable,
   };
-  const suspending = Object.entries(waits).map(([name, call]) => [name, suspension.suspending(call)]);
+  const suspending = Object.entries(waits).map(([name, call]) => [
+    name,
+    suspension.suspending(call),
+  ]);
   const imports = {
     ...host.imports,
-    figures_demo: console_imports,
+    figures_demo: consoleImports,
     figures_demo_waits: Object.fromEntries(suspending),
     wasi_snapshot_preview1: {},
   };
   for (const { module: name, name: call } of WebAssembly.Module.imports(module)) {
     if (name === 'wasi_snapshot_preview1') {
-      imports[name][call] = wasi[call] ?? (() => no_such_call);
+      imports[name][call] = wasi[call] ?? (() => noSuchCall);
     }
   }
 

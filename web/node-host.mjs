@@ -10,7 +10,7 @@ import { runModule } from './module.mjs';
 // Node has no poll for a descriptor that its own code reads or writes: one that is not ready is
 // tried again after this long, the thread sleeping meanwhile (the streams) or Node's event loop
 // running (the key wait).
-const not_ready_wait_milliseconds = 5;
+const notReadyWaitMilliseconds = 5;
 const sleeper = new Int32Array(new SharedArrayBuffer(4));
 const sleep = (milliseconds) => Atomics.wait(sleeper, 0, 0, milliseconds);
 
@@ -25,7 +25,7 @@ function writeAll(fd, bytes) {
       if (error.code !== 'EAGAIN') {
         return false;
       }
-      sleep(not_ready_wait_milliseconds);
+      sleep(notReadyWaitMilliseconds);
     }
   }
   return true;
@@ -44,15 +44,30 @@ function readInput(size) {
       if (error.code !== 'EAGAIN' && error.code !== 'EINTR') {
         return null;
       }
-      sleep(not_ready_wait_milliseconds);
+      sleep(notReadyWaitMilliseconds);
     }
   }
 }
 
 // The mode of the Linux key wait, as stty sets it: no line input, echo or signal keys, no flow
 // control, and none of the input translations that would drop or change a key's bytes.
-const key_mode = ['-icanon', '-echo', '-echonl', '-isig', '-iexten', '-ixon', '-igncr', '-icrnl',
-                  '-inlcr', '-istrip', '-parmrk', 'min', '1', 'time', '0'];
+const keyMode = [
+  '-icanon',
+  '-echo',
+  '-echonl',
+  '-isig',
+  '-iexten',
+  '-ixon',
+  '-igncr',
+  '-icrnl',
+  '-inlcr',
+  '-istrip',
+  '-parmrk',
+  'min',
+  '1',
+  'time',
+  '0',
+];
 
 // stty on the controlling terminal, which it takes as its standard input: a descriptor of its
 // own, since the child's end of it is made blocking. Null when the terminal is gone (hung up).
@@ -74,8 +89,21 @@ function stty(...args) {
 // SIGKILL and SIGSTOP, nor SIGUSR1 (Node's inspector), SIGPIPE and SIGXFSZ (which Node ignores),
 // the real-time ones (which it does not know) or the faults, on which Node and WebAssembly's
 // bounds checks keep handlers of their own.
-const ending_signals = ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM', 'SIGALRM', 'SIGUSR2', 'SIGVTALRM',
-                        'SIGPROF', 'SIGXCPU', 'SIGIO', 'SIGPWR', 'SIGSYS', 'SIGSTKFLT'];
+const endingSignals = [
+  'SIGHUP',
+  'SIGINT',
+  'SIGQUIT',
+  'SIGTERM',
+  'SIGALRM',
+  'SIGUSR2',
+  'SIGVTALRM',
+  'SIGPROF',
+  'SIGXCPU',
+  'SIGIO',
+  'SIGPWR',
+  'SIGSYS',
+  'SIGSTKFLT',
+];
 
 // The controlling terminal for the key wait: its mode set and restored by stty, and its bytes
 // read one at a time, so that those after the key are left for the shell. The wait's own open
@@ -85,16 +113,16 @@ const ending_signals = ['SIGHUP', 'SIGINT', 'SIGQUIT', 'SIGTERM', 'SIGALRM', 'SI
 // terminal of its standard streams, and only for SIGINT and SIGTERM.
 function controllingTerminal() {
   let fd = -1;
-  let saved_mode = null;
+  let savedMode = null;
   const byte = new Uint8Array(1);
   const paused = new Uint8Array(0);
   const close = () => {
-    for (const name of ending_signals) {
+    for (const name of endingSignals) {
       process.removeListener(name, closeAndEnd);
     }
-    if (saved_mode !== null) {
-      stty(saved_mode);
-      saved_mode = null;
+    if (savedMode !== null) {
+      stty(savedMode);
+      savedMode = null;
     }
     if (fd >= 0) {
       closeSync(fd);
@@ -118,14 +146,14 @@ function controllingTerminal() {
         return null;
       }
       // Listened for before the mode changes: a signal from here on gives back the mode just read.
-      saved_mode = saved.stdout.trim();
-      for (const name of ending_signals) {
+      savedMode = saved.stdout.trim();
+      for (const name of endingSignals) {
         process.on(name, closeAndEnd);
       }
-      if (stty(...key_mode)?.status !== 0) {
+      if (stty(...keyMode)?.status !== 0) {
         return null;
       }
-      return /(^|\s)iutf8(\s|$)/.test(settings.stdout) ? 'utf8' : 'single_byte';
+      return /(^|\s)iutf8(\s|$)/.test(settings.stdout) ? 'utf8' : 'singleByte';
     },
     close,
     // Tried again after a short pause while nothing has come: Node's event loop runs meanwhile,
@@ -147,12 +175,12 @@ function controllingTerminal() {
         if (left <= 0) {
           return paused;
         }
-        await pause(Math.min(left, not_ready_wait_milliseconds));
+        await pause(Math.min(left, notReadyWaitMilliseconds));
       }
       // The hang-up's SIGHUP, which the kernel sends right after the end of input, is handed to
       // its listener first: the process ends by it, not by an exit on a terminal that is gone
       // (Node aborts when it cannot give its standard streams their mode back).
-      await pause(not_ready_wait_milliseconds);
+      await pause(notReadyWaitMilliseconds);
       return null;
     },
   };
@@ -161,11 +189,14 @@ function controllingTerminal() {
 // adapt(host) may wrap the host, as the trace does (trace.mjs).
 export async function runOnNode(wasmUrl, adapt = (host) => host) {
   const module = await WebAssembly.compile(readFileSync(wasmUrl));
-  const status = await runModule(module, adapt({
-    readInput,
-    writeOutput: (bytes) => writeAll(1, bytes),
-    writeError: (bytes) => writeAll(2, bytes),
-    terminal: controllingTerminal(),
-  }));
+  const status = await runModule(
+    module,
+    adapt({
+      readInput,
+      writeOutput: (bytes) => writeAll(1, bytes),
+      writeError: (bytes) => writeAll(2, bytes),
+      terminal: controllingTerminal(),
+    }),
+  );
   process.exit(status);
 }

@@ -9,8 +9,8 @@ import { Interrupted, TerminalConsole } from './terminal-console.mjs';
 import { attachInput } from './terminal-input.mjs';
 import { traceHost } from './trace.mjs';
 
-const largest_font = 15; // px; the terminal's font shrinks below it to fit a narrow screen
-const smallest_font = 12; // px, readable on a phone; page.css keeps room for 25 rows of it
+const largestFont = 15; // px; the terminal's font shrinks below it to fit a narrow screen
+const smallestFont = 12; // px, readable on a phone; page.css keeps room for 25 rows of it
 
 // A file fetched from beside the page.
 async function fetched(name) {
@@ -31,7 +31,9 @@ async function moduleBytes() {
 }
 async function lineTable() {
   const embedded = document.getElementById('figures-demo-lines');
-  return embedded ? JSON.parse(embedded.textContent) : (await fetched('figures-demo-traced.lines.json')).json();
+  return embedded
+    ? JSON.parse(embedded.textContent)
+    : (await fetched('figures-demo-traced.lines.json')).json();
 }
 
 // Fetched and compiled once, while xterm.js loads and then while the terminal takes keys: the
@@ -40,9 +42,11 @@ const module = moduleBytes().then((bytes) => WebAssembly.compile(bytes));
 const table = lineTable();
 
 // The run with virtual, loaded only once a run has ended; the one file does not hold it.
-const twin = (show) => import('./twin-view.mjs').then(show).catch((error) => {
-  document.getElementById('twin-note').textContent = `The run with virtual did not load: ${error.message}`;
-});
+const twin = (show) =>
+  import('./twin-view.mjs').then(show).catch((error) => {
+    document.getElementById('twin-note').textContent =
+      `The run with virtual did not load: ${error.message}`;
+  });
 
 // xterm.js loads beside this script, in either order; without it the loading line says so.
 if (!window.Terminal) {
@@ -59,7 +63,7 @@ const box = document.getElementById('terminal');
 const terminal = new Terminal({
   cols: columns,
   rows,
-  fontSize: largest_font,
+  fontSize: largestFont,
   fontFamily: getComputedStyle(document.documentElement).getPropertyValue('--terminal-font').trim(),
   theme: { background: '#000000', foreground: '#c0c0c0' }, // the console's colours
 });
@@ -79,17 +83,17 @@ function fit() {
   const cell = () => screen.offsetWidth / terminal.cols;
   let size = terminal.options.fontSize;
   const scale = Math.min(width / (cell() * columns), height / screen.offsetHeight);
-  size = Math.max(smallest_font, Math.min(largest_font, Math.floor(size * scale * 4) / 4));
+  size = Math.max(smallestFont, Math.min(largestFont, Math.floor(size * scale * 4) / 4));
   if (terminal.cols !== columns) {
     terminal.resize(columns, rows);
   }
-  for (; size > smallest_font; size -= 0.25) {
+  for (; size > smallestFont; size -= 0.25) {
     terminal.options.fontSize = size;
     if (screen.offsetWidth <= width && screen.offsetHeight <= height) {
       return;
     }
   }
-  terminal.options.fontSize = smallest_font;
+  terminal.options.fontSize = smallestFont;
   if (screen.offsetWidth > width) {
     terminal.resize(Math.max(1, Math.floor(width / cell())), rows);
   }
@@ -111,8 +115,10 @@ function showLine(characters, cursor) {
     typedLine.textContent = characters ? 'The line being typed is empty.' : '';
     return;
   }
-  const at = cursor === characters.length ? 'at its end'
-                                          : `before ${named[characters[cursor]] ?? characters[cursor]}`;
+  const at =
+    cursor === characters.length
+      ? 'at its end'
+      : `before ${named[characters[cursor]] ?? characters[cursor]}`;
   typedLine.textContent = `The line being typed: ${characters.join('')}, the cursor ${at}.`;
 }
 terminal.textarea.setAttribute('aria-describedby', 'instructions typed-line');
@@ -120,22 +126,31 @@ let terminalConsole = new TerminalConsole(terminal, showLine);
 let running = false;
 
 // Every key press and all text typed or pasted on the terminal go to the console's input buffer.
-attachInput(terminal, (key) => terminalConsole.press(key), () => terminalConsole.waitsForKey);
+attachInput(
+  terminal,
+  (key) => terminalConsole.press(key),
+  () => terminalConsole.waitsForKey,
+);
 
 // Ctrl+. leaves the terminal for the source, the next stop of Tab: the console has no use for it
 // (no character and no code in its key table, so that the key wait skips it). Once the run has
 // ended, no key reaches the terminal, and Tab goes on as everywhere on the page.
-const leaves = (event) => event.ctrlKey && !event.altKey && (event.key === '.' || event.code === 'Period');
+const leaves = (event) =>
+  event.ctrlKey && !event.altKey && (event.key === '.' || event.code === 'Period');
 for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input', 'paste']) {
-  box.addEventListener(type, (event) => {
-    if (type === 'keydown' && leaves(event)) {
-      event.preventDefault();
-      event.stopPropagation();
-      source.focus();
-    } else if (!running) {
-      event.stopPropagation();
-    }
-  }, true);
+  box.addEventListener(
+    type,
+    (event) => {
+      if (type === 'keydown' && leaves(event)) {
+        event.preventDefault();
+        event.stopPropagation();
+        source.focus();
+      } else if (!running) {
+        event.stopPropagation();
+      }
+    },
+    true,
+  );
 }
 
 // An on-screen keyboard covers the window's lower part: while the terminal has the keyboard, the
@@ -238,11 +253,16 @@ async function run() {
         return key;
       },
     };
-    const code = await runModule(await module, traceHost(host, await table, (event) => records.push(event)));
+    const code = await runModule(
+      await module,
+      traceHost(host, await table, (event) => records.push(event)),
+    );
     status.textContent = `The program ended with status ${code}`;
   } catch (error) {
-    status.textContent = error instanceof Interrupted ? 'The program was ended by Ctrl+C'
-                                                      : `The program failed: ${error}`;
+    status.textContent =
+      error instanceof Interrupted
+        ? 'The program was ended by Ctrl+C'
+        : `The program failed: ${error}`;
   }
   announceOpenLine();
   running = false;

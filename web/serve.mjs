@@ -9,14 +9,21 @@ import { promisify } from 'node:util';
 import { gzip } from 'node:zlib';
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
-  '.css': 'text/css', '.json': 'application/json', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.html': 'text/html; charset=utf-8',
+  '.mjs': 'text/javascript',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.json': 'application/json',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
 };
 
 // A server of the folder `root` on `port` (0: any free one) of 127.0.0.1; resolves once it listens.
 export async function serve(root, port) {
   const server = createServer(async (request, response) => {
-    let path = normalize(join(root, decodeURIComponent(new URL(request.url, 'http://host').pathname)));
+    let path = normalize(
+      join(root, decodeURIComponent(new URL(request.url, 'http://host').pathname)),
+    );
     if (path.endsWith(sep)) {
       path = join(path, 'index.html');
     }
@@ -30,14 +37,19 @@ export async function serve(root, port) {
       response.writeHead(404).end();
       return;
     }
-    const headers = { 'Content-Type': types[extname(path)] ?? 'application/octet-stream', Vary: 'Accept-Encoding' };
+    const headers = {
+      'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+      Vary: 'Accept-Encoding',
+    };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
       body = await promisify(gzip)(body);
       headers['Content-Encoding'] = 'gzip';
     }
     response.writeHead(200, { ...headers, 'Content-Length': body.length }).end(body);
   });
-  await new Promise((resolve, reject) => server.once('error', reject).listen(port, '127.0.0.1', resolve));
+  await new Promise((resolve, reject) =>
+    server.once('error', reject).listen(port, '127.0.0.1', resolve),
+  );
   return server;
 }
 

@@ -5,20 +5,20 @@
 // hands the line over, and a Ctrl+Z goes in as its byte, which the program takes for the end of
 // input); the key wait takes them one at a time.
 
-import { tab_stop } from './console-screen.mjs';
+import { tabStop } from './console-screen.mjs';
 import { echoed } from './control-characters.mjs';
-import { characters, control_keys, cp866_characters, virtual_keys } from './key-protocol.mjs';
+import { characters, controlKeys, cp866Characters, virtualKeys } from './key-protocol.mjs';
 
-const { enter, backspace, tab, escape, ctrl_c } = characters;
-const line_end = [enter, 10]; // Enter puts CR LF at the end of the line, as the console does
+const { enter, backspace, tab, escape: esc, ctrlC } = characters;
+const lineEnd = [enter, 10]; // Enter puts CR LF at the end of the line, as the console does
 
 // The editing keys, which have no character, and the modifiers that make them no edit.
-const { end, home, left, right, insert, delete: del } = virtual_keys;
-const { right_alt, left_alt, right_ctrl, left_ctrl } = control_keys;
-const ctrl_or_alt = right_alt | left_alt | right_ctrl | left_ctrl;
+const { end, home, left, right, insert, delete: del } = virtualKeys;
+const { rightAlt, leftAlt, rightCtrl, leftCtrl } = controlKeys;
+const ctrlOrAlt = rightAlt | leftAlt | rightCtrl | leftCtrl;
 
 // How each typed byte is echoed (a tab aside, which the line's drawing spaces out).
-const echo = cp866_characters.map(echoed);
+const echo = cp866Characters.map(echoed);
 
 // Ctrl+C in line input ends the program, as the console's default reaction does.
 export class Interrupted extends Error {}
@@ -139,8 +139,9 @@ export class TerminalConsole {
 
   // The terminal once it has shown all that was written to it so far.
   shown(text = '') {
-    return new Promise((resolve) => this.terminal.write(text, () =>
-      resolve(this.terminal.buffer.active)));
+    return new Promise((resolve) =>
+      this.terminal.write(text, () => resolve(this.terminal.buffer.active)),
+    );
   }
 
   // One line typed with echo and editing; its bytes with CR LF at the end. The key presses
@@ -159,7 +160,7 @@ export class TerminalConsole {
         const { character, virtualKey, controlKeyState } = keys[i];
         switch (character) {
           case 0: // a key without a character: an editing key, or nothing to type
-            if ((controlKeyState & ctrl_or_alt) === 0) {
+            if ((controlKeyState & ctrlOrAlt) === 0) {
               line.edit(virtualKey);
             }
             break;
@@ -171,8 +172,8 @@ export class TerminalConsole {
             this.write('\r\n');
             this.cursorShape(false);
             this.showLine(null);
-            return [...line.bytes, ...line_end];
-          case ctrl_c:
+            return [...line.bytes, ...lineEnd];
+          case ctrlC:
             line.cursor = line.bytes.length;
             await this.draw(line, view);
             this.terminal.write('^C');
@@ -181,7 +182,7 @@ export class TerminalConsole {
           case backspace:
             line.backspace();
             break;
-          case escape: // the console's Esc clears the line typed so far
+          case esc: // the console's Esc clears the line typed so far
             line.clear();
             break;
           default:
@@ -201,7 +202,7 @@ export class TerminalConsole {
       starts.push(cells.length);
       if (byte === tab) {
         const at = (column + cells.length) % this.terminal.cols;
-        cells.push(...' '.repeat(tab_stop - (at % tab_stop)));
+        cells.push(...' '.repeat(tabStop - (at % tabStop)));
       } else {
         cells.push(...echo[byte]);
       }
@@ -228,14 +229,18 @@ export class TerminalConsole {
     const visible = cells.slice(0, (cursorRow + rows) * cols - view.column);
 
     let from = 0;
-    while (from < visible.length && from < view.drawn.length && visible[from] === view.drawn[from]) {
+    while (
+      from < visible.length &&
+      from < view.drawn.length &&
+      visible[from] === view.drawn[from]
+    ) {
       ++from;
     }
     if (from > 0 && (view.column + from) % cols === 0) {
       --from; // erased from its first column, a row would no longer continue the row before
     }
-    const top = (start) => (visible.length > from
-      ? Math.min(start, rows - 1 - row(visible.length - 1)) : start);
+    const top = (start) =>
+      visible.length > from ? Math.min(start, rows - 1 - row(visible.length - 1)) : start;
     let output;
     if (view.top + row(from) >= 0 && top(view.top) + cursorRow >= 0) {
       output = `${at(from)}\x1b[J${visible.slice(from).join('')}`;
@@ -249,6 +254,9 @@ export class TerminalConsole {
     output += full ? `${at(cursor - 1)}${visible[cursor - 1]}` : at(cursor);
     this.cursorShape(line.overwrite);
     this.terminal.write(output);
-    this.showLine(line.bytes.map((byte) => echo[byte]), line.cursor);
+    this.showLine(
+      line.bytes.map((byte) => echo[byte]),
+      line.cursor,
+    );
   }
 }

@@ -7,16 +7,23 @@ import { deletionKeys, keyPress, textKeyPresses, untypable } from './keys.mjs';
 
 // Keys whose text comes in input events after them: an on-screen keyboard's, and an input
 // method's while it composes.
-const textToFollow = (event) => event.isComposing || event.keyCode === 229 ||
-  event.key === 'Unidentified' || event.key === 'Process';
+const textToFollow = (event) =>
+  event.isComposing ||
+  event.keyCode === 229 ||
+  event.key === 'Unidentified' ||
+  event.key === 'Process';
 
 // Ctrl+V, Cmd+V and Shift+Insert: the browser pastes, and the paste event brings the text.
-const pasteKey = (event) => (((event.ctrlKey || event.metaKey) && event.code === 'KeyV') ||
-  (event.shiftKey && !event.ctrlKey && event.key === 'Insert')) && !event.altKey;
+const pasteKey = (event) =>
+  (((event.ctrlKey || event.metaKey) && event.code === 'KeyV') ||
+    (event.shiftKey && !event.ctrlKey && event.key === 'Insert')) &&
+  !event.altKey;
 
 // Ctrl+C, Ctrl+Shift+C, Cmd+C and Ctrl+Insert, which copy when the terminal has a selection.
-const copyKey = (event) => (((event.ctrlKey || event.metaKey) && event.code === 'KeyC') ||
-  (event.ctrlKey && !event.shiftKey && event.key === 'Insert')) && !event.altKey;
+const copyKey = (event) =>
+  (((event.ctrlKey || event.metaKey) && event.code === 'KeyC') ||
+    (event.ctrlKey && !event.shiftKey && event.key === 'Insert')) &&
+  !event.altKey;
 
 // `press(key)` puts a key press into the running program's console; `waitsForKey()` says whether
 // the program waits for one key press.
@@ -36,7 +43,8 @@ export function attachInput(terminal, press, waitsForKey) {
       const code = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
       return /\p{Cc}/u.test(character) ? code : `${character} (${code})`; // a control by its code
     });
-    notice.textContent = `Not typed: ${names.join(', ')}. The program reads only the characters ` +
+    notice.textContent =
+      `Not typed: ${names.join(', ')}. The program reads only the characters ` +
       'of code page 866.';
     notice.hidden = false;
   };
@@ -102,7 +110,8 @@ export function attachInput(terminal, press, waitsForKey) {
       type(event.data);
     }
     keyComposed = false;
-    setTimeout(() => { // once the browser has put the committed text in the textarea too
+    setTimeout(() => {
+      // once the browser has put the committed text in the textarea too
       if (!composing) {
         textarea.value = '';
       }
@@ -134,9 +143,11 @@ export function attachInput(terminal, press, waitsForKey) {
   });
   // A copy by the browser's own keys, which reach no handler of the terminal once the run has
   // ended, takes the selection that xterm put in the textarea: emptied once it is copied.
-  listen('copy', () => setTimeout(() => {
-    textarea.value = '';
-  }));
+  listen('copy', () =>
+    setTimeout(() => {
+      textarea.value = '';
+    }),
+  );
   // The paste is not prevented, so that no browser or checker takes the terminal for a field that
   // refuses paste: the browser then puts the text in the textarea, and the input event that says
   // so empties it, as it does for every input.

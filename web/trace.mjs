@@ -33,17 +33,21 @@ function wasmOffsets() {
   Error.stackTraceLimit = Infinity; // V8 keeps only 10 frames otherwise
   const { stack } = new Error();
   Error.stackTraceLimit = limit;
-  return Array.from(stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g), (m) => parseInt(m[1], 16));
+  return Array.from(stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g), (m) =>
+    parseInt(m[1], 16),
+  );
 }
 
 // The lesson's frames at each of `offsets`, innermost first.
 function lessonFrames(table, offsets) {
   return offsets.flatMap((offset) => {
     const chain = chainAt(table, offset);
-    return chain < 0 ? [] : table.chains[chain].map((frame) => {
-      const [file, line, column, name] = table.frames[frame];
-      return { file: table.files[file], line, column, function: table.functions[name] };
-    });
+    return chain < 0
+      ? []
+      : table.chains[chain].map((frame) => {
+          const [file, line, column, name] = table.frames[frame];
+          return { file: table.files[file], line, column, function: table.functions[name] };
+        });
   });
 }
 
@@ -55,7 +59,10 @@ function isCall(table, offset) {
 }
 
 // -finstrument-function-entry-bare's hook, which the module imports from "env".
-const withHook = (host, hook) => ({ ...host, imports: { ...host.imports, env: { __cyg_profile_func_enter_bare: hook } } });
+const withHook = (host, hook) => ({
+  ...host,
+  imports: { ...host.imports, env: { __cyg_profile_func_enter_bare: hook } },
+});
 
 // `host` for runModule (module.mjs) with the module's hook doing nothing: nothing traced, at no cost.
 export const untracedHost = (host) => withHook(host, () => {});
@@ -63,26 +70,30 @@ export const untracedHost = (host) => withHook(host, () => {});
 // `host` for runModule (module.mjs) with its writes, its reads and the module's hook reported to
 // record(event), in the order they happen.
 export function traceHost(host, table, record) {
-  const event = (kind, bytes, stack) => record({ kind, function: stack[0]?.function ?? null, bytes, stack });
+  const event = (kind, bytes, stack) =>
+    record({ kind, function: stack[0]?.function ?? null, bytes, stack });
   const traced = (write) => (bytes) => {
     event('write', bytes, lessonFrames(table, wasmOffsets()));
     return write(bytes);
   };
-  return withHook({
-    ...host,
-    writeOutput: traced(host.writeOutput),
-    writeError: traced(host.writeError),
-    // The stack while the module calls, before it waits.
-    readInput: async (size) => {
-      const stack = lessonFrames(table, wasmOffsets());
-      const bytes = await host.readInput(size);
-      event('read', bytes, stack);
-      return bytes;
+  return withHook(
+    {
+      ...host,
+      writeOutput: traced(host.writeOutput),
+      writeError: traced(host.writeError),
+      // The stack while the module calls, before it waits.
+      readInput: async (size) => {
+        const stack = lessonFrames(table, wasmOffsets());
+        const bytes = await host.readInput(size);
+        event('read', bytes, stack);
+        return bytes;
+      },
     },
-  }, () => {
-    const offsets = wasmOffsets();
-    if (isCall(table, offsets[0])) {
-      event('call', null, lessonFrames(table, offsets));
-    }
-  });
+    () => {
+      const offsets = wasmOffsets();
+      if (isCall(table, offsets[0])) {
+        event('call', null, lessonFrames(table, offsets));
+      }
+    },
+  );
 }

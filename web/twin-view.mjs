@@ -11,8 +11,8 @@ import { runModule } from './module.mjs';
 import { addItem, moveWithKeys } from './roving-list.mjs';
 import { traceHost } from './trace.mjs';
 
-const lesson_program = 'figures-demo-traced';
-const twin_program = 'figures-demo-virtual';
+const lessonProgram = 'figures-demo-traced';
+const twinProgram = 'figures-demo-virtual';
 
 const note = document.getElementById('twin-note');
 const guess = document.getElementById('twin-guess');
@@ -41,16 +41,26 @@ async function fetched(name, as) {
 let fetching = null;
 function twinFiles() {
   fetching ??= Promise.all([
-    fetched(`${twin_program}.wasm`, 'arrayBuffer').then((bytes) => WebAssembly.compile(bytes)),
-    fetched(`${twin_program}.lines.json`, 'json'),
-    fetched(`${twin_program}.header.json`, 'json'),
-    fetched(`${lesson_program}.layout.json`, 'json'),
-    fetched(`${twin_program}.layout.json`, 'json'),
+    fetched(`${twinProgram}.wasm`, 'arrayBuffer').then((bytes) => WebAssembly.compile(bytes)),
+    fetched(`${twinProgram}.lines.json`, 'json'),
+    fetched(`${twinProgram}.header.json`, 'json'),
+    fetched(`${lessonProgram}.layout.json`, 'json'),
+    fetched(`${twinProgram}.layout.json`, 'json'),
     fetched('figures-demo-override.txt', 'text'),
     lessonFacts.catch(() => null),
-    fetched(`${twin_program}.facts.json`, 'json').catch(() => null),
-  ]).then(([module, table, changes, lessonLayout, twinLayout, message, lessonFacts, twinFacts]) =>
-    ({ module, table, changes, lessonLayout, twinLayout, message, lessonFacts, twinFacts }));
+    fetched(`${twinProgram}.facts.json`, 'json').catch(() => null),
+  ]).then(
+    ([module, table, changes, lessonLayout, twinLayout, message, lessonFacts, twinFacts]) => ({
+      module,
+      table,
+      changes,
+      lessonLayout,
+      twinLayout,
+      message,
+      lessonFacts,
+      twinFacts,
+    }),
+  );
   fetching.catch(() => (fetching = null)); // the next run asks again
   return fetching;
 }
@@ -66,7 +76,10 @@ async function twinRecords({ module, table }, records, key) {
     writeError: () => true,
     nextKeyPress: async () => key,
   };
-  await runModule(module, traceHost(host, table, (event) => twin.push(event)));
+  await runModule(
+    module,
+    traceHost(host, table, (event) => twin.push(event)),
+  );
   return twin;
 }
 
@@ -75,16 +88,23 @@ const spoken = (text) => text.trim().replace(/\s+/g, ' ');
 
 // What each build says of a line, by `say(line, facts)`, a sentence or '': nothing without the
 // build's facts. The ties of a build's lines are made when a line is first pointed at.
-const lineWords = (builds, index, say) => builds.flatMap((build) => {
-  if (!build.facts) {
-    return [];
-  }
-  build.lines ??= outputLines(build.records, build.facts);
-  const said = build.lines[index] ? say(build.lines[index], build.facts) : '';
-  return said ? [`${build.title}: ${said}`] : [];
-}).join(' ');
+const lineWords = (builds, index, say) =>
+  builds
+    .flatMap((build) => {
+      if (!build.facts) {
+        return [];
+      }
+      build.lines ??= outputLines(build.records, build.facts);
+      const said = build.lines[index] ? say(build.lines[index], build.facts) : '';
+      return said ? [`${build.title}: ${said}`] : [];
+    })
+    .join(' ');
 const explained = (line, facts) => explainLine(line, facts).words;
-const compiled = (line, facts) => line.calls.map((call) => compiledCall(call, facts)).filter(Boolean).join(' ');
+const compiled = (line, facts) =>
+  line.calls
+    .map((call) => compiledCall(call, facts))
+    .filter(Boolean)
+    .join(' ');
 
 let generation = 0; // the run that the section shows, so that a late twin of an older run is dropped
 
@@ -147,43 +167,53 @@ export function showTwin(records, key) {
     return;
   }
   note.textContent = 'Running the same input with virtual…';
-  twinFiles().then(async (files) => {
-    const twin = await twinRecords(files, records, key);
-    if (shown !== generation) {
-      return;
-    }
-    const lesson = texts(records);
-    const twinLines = texts(twin);
-    const differing = lesson.flatMap((text, i) => (text === twinLines[i] ? [] : [i]));
-    const options = [lesson, twinLines].map((lines) => differing.map((i) => spoken(lines[i])).join(' / '));
-    choices.forEach((choice, i) => (choice.labels[0].querySelector('span').textContent = `: ${options[i]}`));
-    guess.disabled = false;
-    note.textContent = 'The program with virtual has run on the same input: say what you expect, then see it.';
-    const builds = [
-      { title: 'Without virtual', records, facts: files.lessonFacts },
-      { title: 'With virtual', records: twin, facts: files.twinFacts },
-    ];
-    runButton.onclick = () => {
-      const chosen = choices.findIndex((choice) => choice.checked);
-      verdict.textContent = `${chosen === 1 ? 'Right' : 'Not so'}: with virtual the second group prints “${options[1]}”` +
-                            `, where without it the run printed “${options[0]}”.`;
-      showLines(lesson, twinLines, builds);
-      words.textContent = compiledCalls.textContent = '';
-      words.hidden = compiledCalls.hidden = !builds.some(({ facts }) => facts); // nothing to say without facts
-      showChanges(files.changes);
-      memory.replaceChildren(...memoryView([
-        { title: 'Without virtual', layout: files.lessonLayout },
-        { title: 'With virtual', layout: files.twinLayout },
-      ]));
-      override.textContent = files.message;
-      check.hidden = files.message === ''; // the lesson's function is virtual already
-      result.hidden = false;
-    };
-  }).catch((error) => {
-    if (shown === generation) {
-      note.textContent = `The run with virtual could not run: ${error.message}`;
-    }
-  });
+  twinFiles()
+    .then(async (files) => {
+      const twin = await twinRecords(files, records, key);
+      if (shown !== generation) {
+        return;
+      }
+      const lesson = texts(records);
+      const twinLines = texts(twin);
+      const differing = lesson.flatMap((text, i) => (text === twinLines[i] ? [] : [i]));
+      const options = [lesson, twinLines].map((lines) =>
+        differing.map((i) => spoken(lines[i])).join(' / '),
+      );
+      choices.forEach((choice, i) => {
+        choice.labels[0].querySelector('span').textContent = `: ${options[i]}`;
+      });
+      guess.disabled = false;
+      note.textContent =
+        'The program with virtual has run on the same input: say what you expect, then see it.';
+      const builds = [
+        { title: 'Without virtual', records, facts: files.lessonFacts },
+        { title: 'With virtual', records: twin, facts: files.twinFacts },
+      ];
+      runButton.onclick = () => {
+        const chosen = choices.findIndex((choice) => choice.checked);
+        verdict.textContent =
+          `${chosen === 1 ? 'Right' : 'Not so'}: with virtual the second group prints “${options[1]}”` +
+          `, where without it the run printed “${options[0]}”.`;
+        showLines(lesson, twinLines, builds);
+        words.textContent = compiledCalls.textContent = '';
+        words.hidden = compiledCalls.hidden = !builds.some(({ facts }) => facts); // nothing to say without facts
+        showChanges(files.changes);
+        memory.replaceChildren(
+          ...memoryView([
+            { title: 'Without virtual', layout: files.lessonLayout },
+            { title: 'With virtual', layout: files.twinLayout },
+          ]),
+        );
+        override.textContent = files.message;
+        check.hidden = files.message === ''; // the lesson's function is virtual already
+        result.hidden = false;
+      };
+    })
+    .catch((error) => {
+      if (shown === generation) {
+        note.textContent = `The run with virtual could not run: ${error.message}`;
+      }
+    });
 }
 
 // Nothing of the last run while a new one goes on.
@@ -192,8 +222,13 @@ export function hideTwin() {
   note.textContent = 'After the run, the same input runs again here with virtual.';
   guess.disabled = true;
   runButton.disabled = true;
-  choices.forEach((choice) => (choice.checked = false));
+  choices.forEach((choice) => {
+    choice.checked = false;
+  });
   result.hidden = true;
 }
 
-guess.addEventListener('change', () => (runButton.disabled = !choices.some((choice) => choice.checked)));
+guess.addEventListener(
+  'change',
+  () => (runButton.disabled = !choices.some((choice) => choice.checked)),
+);

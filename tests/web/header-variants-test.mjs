@@ -16,38 +16,83 @@ import { test } from 'node:test';
 
 const source = process.env.FIGURES_DEMO_SOURCE;
 const compiler = process.env.FIGURES_DEMO_COMPILER;
-const flags = [`--target=${process.env.FIGURES_DEMO_TARGET}`, '-std=c++20',
-               ...process.env.FIGURES_DEMO_INCLUDES.split(':').map((folder) => `-I${folder}`)];
+const flags = [
+  `--target=${process.env.FIGURES_DEMO_TARGET}`,
+  '-std=c++20',
+  ...process.env.FIGURES_DEMO_INCLUDES.split(':').map((folder) => `-I${folder}`),
+];
 const script = join(source, 'cmake/header-variants.mjs');
 const header = 'lesson/figures.h';
 const lesson = readFileSync(join(source, header), 'utf8');
 
 // The class zilindr of the lesson's header, from its comment to its end, for the edits to replace.
-const zilindr = lesson.slice(lesson.indexOf('// A right circular cylinder'), lesson.indexOf('};', lesson.indexOf('class zilindr')) + 2);
-const destructor = (name) => ["// Virtual, so that deleting through a base pointer runs the whole object's destructor.",
-                              `virtual ~${name}() = default;`];
+const zilindr = lesson.slice(
+  lesson.indexOf('// A right circular cylinder'),
+  lesson.indexOf('};', lesson.indexOf('class zilindr')) + 2,
+);
+const destructor = (name) => [
+  "// Virtual, so that deleting through a base pointer runs the whole object's destructor.",
+  `virtual ~${name}() = default;`,
+];
 
 const edits = [
-  { name: 'the lesson\'s header', text: lesson,
-    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'] },
-  { name: 'zilindr on one line, imya first, without comments',
-    text: lesson.replace(zilindr, 'class zilindr : public okr { public: const char *imya() const; Extended obem() const; void vvod(); protected: float h; };'),
-    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'] },
-  { name: 'zilindr a struct without public:',
-    text: lesson.replace(zilindr, 'struct zilindr : okr {\n  Extended obem() const;\n  void vvod();\n  const char* imya() const;\n\nprotected:\n  float h;\n};'),
-    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'] },
-  { name: 'imya already virtual, and no static_assert',
-    text: lesson.replace('    const char* imya() const;\n\nprotected:\n    float h;', '    virtual const char* imya() const;\n    virtual ~zilindr() = default;\n\nprotected:\n    float h;')
+  {
+    name: "the lesson's header",
+    text: lesson,
+    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'],
+  },
+  {
+    name: 'zilindr on one line, imya first, without comments',
+    text: lesson.replace(
+      zilindr,
+      'class zilindr : public okr { public: const char *imya() const; Extended obem() const; void vvod(); protected: float h; };',
+    ),
+    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'],
+  },
+  {
+    name: 'zilindr a struct without public:',
+    text: lesson.replace(
+      zilindr,
+      'struct zilindr : okr {\n  Extended obem() const;\n  void vvod();\n  const char* imya() const;\n\nprotected:\n  float h;\n};',
+    ),
+    added: [...destructor('zilindr'), 'virtual', 'virtual', '!(', ')', '!(', ')'],
+  },
+  {
+    name: 'imya already virtual, and no static_assert',
+    text: lesson
+      .replace(
+        '    const char* imya() const;\n\nprotected:\n    float h;',
+        '    virtual const char* imya() const;\n    virtual ~zilindr() = default;\n\nprotected:\n    float h;',
+      )
       .replace(/static_assert\([^;]*\);\n/g, ''),
-    added: ['virtual'], polymorphic: true },
-  { name: 'every hidden function virtual already, the static_assert saying so',
-    text: lesson.replace('    Extended obem() const;\n\n    // Asks', '    virtual Extended obem() const;\n    virtual ~zilindr() = default;\n\n    // Asks')
-      .replace('    const char* imya() const;\n\nprotected:\n    float h;', '    virtual const char* imya() const;\n\nprotected:\n    float h;')
-      .replace(/static_assert\([^;]*\);\n/g, '').replace('} // namespace figures', 'static_assert(std::is_polymorphic_v<konus>);\n} // namespace figures'),
-    added: [], polymorphic: true, refused: false },
-  { name: 'a destructor of its own, not virtual',
+    added: ['virtual'],
+    polymorphic: true,
+  },
+  {
+    name: 'every hidden function virtual already, the static_assert saying so',
+    text: lesson
+      .replace(
+        '    Extended obem() const;\n\n    // Asks',
+        '    virtual Extended obem() const;\n    virtual ~zilindr() = default;\n\n    // Asks',
+      )
+      .replace(
+        '    const char* imya() const;\n\nprotected:\n    float h;',
+        '    virtual const char* imya() const;\n\nprotected:\n    float h;',
+      )
+      .replace(/static_assert\([^;]*\);\n/g, '')
+      .replace(
+        '} // namespace figures',
+        'static_assert(std::is_polymorphic_v<konus>);\n} // namespace figures',
+      ),
+    added: [],
+    polymorphic: true,
+    refused: false,
+  },
+  {
+    name: 'a destructor of its own, not virtual',
     text: lesson.replace('    void vvod();\n', '    void vvod();\n    ~zilindr() = default;\n'),
-    added: ['virtual', 'virtual', 'virtual', '!(', ')', '!(', ')'] },
+    added: ['virtual', 'virtual', 'virtual', '!(', ')', '!(', ')'],
+  },
 ];
 
 // Compiles `code` with the variant's folder first, its warnings errors unless `lenient` (as the
@@ -56,8 +101,9 @@ function compile(folder, code, lenient = false) {
   const file = join(folder, 'check.cpp');
   writeFileSync(file, code);
   const warnings = lenient ? [] : ['-Wall', '-Wextra', '-Wnon-virtual-dtor', '-Werror'];
-  return spawnSync(compiler, [...flags, '-fsyntax-only', ...warnings, `-I${folder}`, file],
-                   { encoding: 'utf8' });
+  return spawnSync(compiler, [...flags, '-fsyntax-only', ...warnings, `-I${folder}`, file], {
+    encoding: 'utf8',
+  });
 }
 
 const checks = `#include "${header}"
@@ -73,21 +119,46 @@ test('each edit of the header gets its variant with virtual, which compiles, and
     try {
       mkdirSync(join(folder, 'edited', dirname(header)), { recursive: true });
       writeFileSync(join(folder, 'edited', header), text);
-      execFileSync(process.execPath, [script, join(folder, 'edited'), header, join(folder, 'virtual'),
-                                      join(folder, 'override'), join(folder, 'changes.json'), 'obem',
-                                      compiler, ...flags]);
-      if (!polymorphic) { // the checks fail without virtual
-        const plain = compile(join(folder, 'edited'), checks.replace(/static_assert\(std::is_poly[^;]*;\n/, ''));
-        assert.match(plain.stderr, /static assertion failed/, `${name}: without virtual no table pointer`);
+      execFileSync(process.execPath, [
+        script,
+        join(folder, 'edited'),
+        header,
+        join(folder, 'virtual'),
+        join(folder, 'override'),
+        join(folder, 'changes.json'),
+        'obem',
+        compiler,
+        ...flags,
+      ]);
+      if (!polymorphic) {
+        // the checks fail without virtual
+        const plain = compile(
+          join(folder, 'edited'),
+          checks.replace(/static_assert\(std::is_poly[^;]*;\n/, ''),
+        );
+        assert.match(
+          plain.stderr,
+          /static assertion failed/,
+          `${name}: without virtual no table pointer`,
+        );
       }
       const twin = compile(join(folder, 'virtual'), checks);
       assert.equal(twin.status, 0, `${name}: ${twin.stderr}`);
       const changes = JSON.parse(readFileSync(join(folder, 'changes.json')));
-      const words = changes.lines.flatMap(({ parts }) => parts.flat().filter((part) => part.added).map((part) => part.text.trim()));
+      const words = changes.lines.flatMap(({ parts }) =>
+        parts
+          .flat()
+          .filter((part) => part.added)
+          .map((part) => part.text.trim()),
+      );
       assert.deepEqual(words, added, name);
       const checked = compile(join(folder, 'override'), `#include "${header}"\n`, true);
       if (refused) {
-        assert.match(checked.stderr, /error: only virtual member functions can be marked 'override'/, name);
+        assert.match(
+          checked.stderr,
+          /error: only virtual member functions can be marked 'override'/,
+          name,
+        );
       } else {
         assert.equal(checked.status, 0, `${name}: ${checked.stderr}`);
       }
@@ -101,13 +172,35 @@ test('a header where no class hides a function of its base has no variant, and s
   const folder = mkdtempSync(join(tmpdir(), 'header-variants-'));
   try {
     mkdirSync(join(folder, 'edited', dirname(header)), { recursive: true });
-    writeFileSync(join(folder, 'edited', header), lesson.replaceAll(/^.*konus::imya.*$|^.*Hides zilindr::imya.*$/gm, '')
-      .replace(/\n    const char\* imya\(\) const;\n};\n\n\/\/ The lesson/, '\n};\n\n// The lesson')
-      .replace(/Extended obem\(\) const;\n\n    \/\/ "Конус"[^\n]*\n/, 'Extended obem() const;\n')
-      .replace(/(class konus : public zilindr\n\{\npublic:\n[^}]*?)Extended obem\(\) const;/, '$1Extended volume() const;'));
-    const run = spawnSync(process.execPath, [script, join(folder, 'edited'), header, join(folder, 'virtual'),
-                                             join(folder, 'override'), join(folder, 'changes.json'), 'obem',
-                                             compiler, ...flags], { encoding: 'utf8' });
+    writeFileSync(
+      join(folder, 'edited', header),
+      lesson
+        .replaceAll(/^.*konus::imya.*$|^.*Hides zilindr::imya.*$/gm, '')
+        .replace(
+          /\n {4}const char\* imya\(\) const;\n};\n\n\/\/ The lesson/,
+          '\n};\n\n// The lesson',
+        )
+        .replace(/Extended obem\(\) const;\n\n {4}\/\/ "Конус"[^\n]*\n/, 'Extended obem() const;\n')
+        .replace(
+          /(class konus : public zilindr\n\{\npublic:\n[^}]*?)Extended obem\(\) const;/,
+          '$1Extended volume() const;',
+        ),
+    );
+    const run = spawnSync(
+      process.execPath,
+      [
+        script,
+        join(folder, 'edited'),
+        header,
+        join(folder, 'virtual'),
+        join(folder, 'override'),
+        join(folder, 'changes.json'),
+        'obem',
+        compiler,
+        ...flags,
+      ],
+      { encoding: 'utf8' },
+    );
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /no derived class hides a function of its base/);
   } finally {

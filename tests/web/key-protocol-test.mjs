@@ -6,30 +6,43 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import process from 'node:process';
 import { test } from 'node:test';
-import { control_keys, cp866_bytes, virtual_keys } from '../../web/key-protocol.mjs';
+import { controlKeys, cp866Bytes, virtualKeys } from '../../web/key-protocol.mjs';
 import { keyboards } from '../../web/module.mjs';
 
 const runner = new URL('./run-wasi-test.mjs', import.meta.url).pathname;
 const module = JSON.parse(execFileSync(process.execPath, [runner, process.env.FIGURES_DEMO_DUMP]));
+// The module's names are C++'s (page_up); the page spells the same names in camelCase (pageUp).
+const camelCase = (name) => name.replace(/_([a-z0-9])/g, (_, next) => next.toUpperCase());
+const inCamelCase = (table) =>
+  Object.fromEntries(Object.entries(table).map(([name, value]) => [camelCase(name), value]));
+const moduleVirtualKeys = inCamelCase(module.virtual_keys);
+const moduleControlKeys = inCamelCase(module.control_keys);
 
-test('each virtual-key code and control-key-state bit of the key table is the page\'s', () => {
-  for (const [table, page] of [[module.virtual_keys, virtual_keys], [module.control_keys, control_keys]]) {
+test("each virtual-key code and control-key-state bit of the key table is the page's", () => {
+  for (const [table, page] of [
+    [moduleVirtualKeys, virtualKeys],
+    [moduleControlKeys, controlKeys],
+  ]) {
     for (const [name, value] of Object.entries(table)) {
       assert.equal(page[name], value, name);
     }
   }
   // Every control-key bit that the page sets, the table knows.
-  assert.deepEqual(Object.keys(module.control_keys).sort(), Object.keys(control_keys).sort());
+  assert.deepEqual(Object.keys(moduleControlKeys).sort(), Object.keys(controlKeys).sort());
 });
 
 test("each character of the texts has the page's code page 866 byte", () => {
   const characters = module.cp866.map(([code]) => String.fromCodePoint(code));
   assert.ok(characters.includes('Ё') && characters.includes('я'), 'the Russian letters are there');
   for (const [code, byte] of module.cp866) {
-    assert.equal(cp866_bytes.get(String.fromCodePoint(code)), byte, `U+${code.toString(16).toUpperCase()}`);
+    assert.equal(
+      cp866Bytes.get(String.fromCodePoint(code)),
+      byte,
+      `U+${code.toString(16).toUpperCase()}`,
+    );
   }
 });
 
 test("the host's keyboards have the module's numbers", () => {
-  assert.deepEqual(keyboards, module.keyboards);
+  assert.deepEqual(keyboards, inCamelCase(module.keyboards));
 });

@@ -18,8 +18,16 @@ const runner = new URL('./run-wasi-test.mjs', import.meta.url).pathname;
 const plain = { size: 8, r: 0, h: 4, table: -1 };
 const virtual = { size: 12, table: 0, r: 4, h: 8 };
 const variants = [
-  { module: 'figures-demo-traced', probe: probes[0], expected: { okr: { size: 4, r: 0 }, zilindr: plain, konus: plain } },
-  { module: 'figures-demo-virtual', probe: probes[1], expected: { okr: { size: 4, r: 0 }, zilindr: virtual, konus: virtual } },
+  {
+    module: 'figures-demo-traced',
+    probe: probes[0],
+    expected: { okr: { size: 4, r: 0 }, zilindr: plain, konus: plain },
+  },
+  {
+    module: 'figures-demo-virtual',
+    probe: probes[1],
+    expected: { okr: { size: 4, r: 0 }, zilindr: virtual, konus: virtual },
+  },
 ];
 
 // The layout file's classes as the probe tells them: the size, r's and h's offsets, the table
@@ -45,7 +53,9 @@ function told(layout) {
 for (const { module, probe, expected } of variants) {
   test(`${module}: the layout from the DWARF is the compiler's, and wasm32's`, () => {
     const { pointer, ...compiled } = JSON.parse(execFileSync(process.execPath, [runner, probe]));
-    const { classes, tableSizes } = told(JSON.parse(readFileSync(join(build, `${module}.layout.json`))));
+    const { classes, tableSizes } = told(
+      JSON.parse(readFileSync(join(build, `${module}.layout.json`))),
+    );
     assert.deepEqual(classes, compiled);
     assert.deepEqual(compiled, expected);
     assert.deepEqual(tableSizes, expected.konus.table < 0 ? [] : [pointer]);

@@ -4,10 +4,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  columns, ended, expectScreen, expectStatus, pause, press, rows, screen, session, typeLines,
+  ended,
+  expectScreen,
+  expectStatus,
+  pause,
+  press,
+  rows,
+  screen,
+  session,
+  typeLines,
 } from './page-test-support.mjs';
 
-const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
+const waitingForRadius = ['', 'Конус u', 'Введите радиус'];
 
 // In the page: the deletion by the editing command `command` ('delete' or 'forwardDelete') of a
 // character that the keyboard believes the terminal's textarea holds, as an input event.
@@ -37,8 +45,11 @@ export const drivers = {
     async compose(page, updates, committed) {
       const cdp = await page.context().newCDPSession(page);
       for (const text of updates) {
-        await cdp.send('Input.imeSetComposition',
-                       { text, selectionStart: text.length, selectionEnd: text.length });
+        await cdp.send('Input.imeSetComposition', {
+          text,
+          selectionStart: text.length,
+          selectionEnd: text.length,
+        });
       }
       return async () => cdp.send('Input.insertText', { text: committed });
     },
@@ -55,12 +66,16 @@ export const drivers = {
       await page.evaluate((text) => navigator.clipboard.writeText(text), text);
     },
     // The paste event alone, as a context menu's Paste sends it.
-    pasteEvent: (page, text) => page.evaluate((text) => {
-      const clipboardData = new DataTransfer();
-      clipboardData.setData('text/plain', text);
-      document.querySelector('.xterm-helper-textarea').dispatchEvent(
-        new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }));
-    }, text),
+    pasteEvent: (page, text) =>
+      page.evaluate((text) => {
+        const clipboardData = new DataTransfer();
+        clipboardData.setData('text/plain', text);
+        document
+          .querySelector('.xterm-helper-textarea')
+          .dispatchEvent(
+            new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }),
+          );
+      }, text),
   },
   firefox: {
     // puppeteer types a character without key events through the editor's insertText command.
@@ -80,12 +95,18 @@ export const drivers = {
       }, text);
     },
     async deletion(page, command) {
-      await page.evaluate(() => document.querySelector('.xterm-helper-textarea').dispatchEvent(
-        new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true, cancelable: true })));
+      await page.evaluate(() =>
+        document
+          .querySelector('.xterm-helper-textarea')
+          .dispatchEvent(
+            new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true, cancelable: true }),
+          ),
+      );
       await page.evaluate(deleteInTextarea, command);
     },
     // The page's clipboard without a prompt needs Firefox's pref dom.events.testing.asyncClipboard.
-    setClipboard: (page, text) => page.evaluate((text) => navigator.clipboard.writeText(text), text),
+    setClipboard: (page, text) =>
+      page.evaluate((text) => navigator.clipboard.writeText(text), text),
   },
 };
 
@@ -93,10 +114,11 @@ const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
 const textarea = (page) =>
   page.evaluate(() => document.querySelector('.xterm-helper-textarea').value);
 const statusText = (page) => page.evaluate(() => document.getElementById('status').textContent);
-const notice = (page) => page.evaluate(() => {
-  const element = document.querySelector('.terminal-notice');
-  return element.hidden ? null : element.textContent;
-});
+const notice = (page) =>
+  page.evaluate(() => {
+    const element = document.querySelector('.terminal-notice');
+    return element.hidden ? null : element.textContent;
+  });
 
 // Selects the terminal's rows `from` to `to` with the mouse, from the left edge of their first
 // column to the right edge of their last: a selection begins and ends at the cell edge nearest the
@@ -119,10 +141,9 @@ async function selectRows(page, from, to) {
 export function pageInputTests(open, browser) {
   const driver = drivers[browser];
 
-  test('an on-screen keyboard types the numbers, with or without key events, and ends the key wait',
-       async () => {
+  test('an on-screen keyboard types the numbers, with or without key events, and ends the key wait', async () => {
     const page = await open();
-    await expectScreen(page, waiting_for_radius);
+    await expectScreen(page, waitingForRadius);
     await driver.type(page, '2.5');
     await page.keyboard.press('Enter');
     await driver.unidentified(page, '4');
@@ -136,11 +157,13 @@ export function pageInputTests(open, browser) {
     await page.close();
   });
 
-  test("an on-screen keyboard's deletions that come as input events edit as Backspace and Delete do",
-       async () => {
-    for (const keys of [['2.55', 'delete'], ['2.x5', 'ArrowLeft', 'ArrowLeft', 'forwardDelete']]) {
+  test("an on-screen keyboard's deletions that come as input events edit as Backspace and Delete do", async () => {
+    for (const keys of [
+      ['2.55', 'delete'],
+      ['2.x5', 'ArrowLeft', 'ArrowLeft', 'forwardDelete'],
+    ]) {
       const page = await open();
-      await expectScreen(page, waiting_for_radius);
+      await expectScreen(page, waitingForRadius);
       for (const key of keys) {
         if (key.startsWith('Arrow')) {
           await page.keyboard.press(key);
@@ -163,7 +186,9 @@ export function pageInputTests(open, browser) {
       const page = await open();
       await typeLines(page, '2.5', '4');
       await expectScreen(page, session);
-      await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
+      await page.waitForFunction(() =>
+        document.getElementById('transcript').textContent.includes('Для выхода'),
+      );
       const commit = await driver.compose(page, ['ж'], 'жук');
       await expectStatus(page, ended(0));
       await commit();
@@ -176,7 +201,7 @@ export function pageInputTests(open, browser) {
       const page = await open();
       const commit = await driver.compose(page, ['2', '2.', '2,5'], '2.5');
       await pause(300);
-      await expectScreen(page, waiting_for_radius); // nothing typed while it composes
+      await expectScreen(page, waitingForRadius); // nothing typed while it composes
       await commit();
       await page.keyboard.press('Enter');
       await (await driver.compose(page, ['4'], '4'))();
@@ -188,44 +213,46 @@ export function pageInputTests(open, browser) {
     });
   }
 
-  test('Ctrl+V, Shift+Insert and the paste event paste; a line break hands the line over and the '
-       + 'rest waits in order; at the key wait the first character ends it, the rest goes with '
-       + 'the run',
-       async () => {
-    const page = await open();
-    await expectScreen(page, waiting_for_radius);
-    const paste = async (modifier, key, text) => {
-      await driver.setClipboard(page, text);
-      await press(page, key, modifier);
-    };
-    await paste('Control', 'KeyV', '2.');
-    await paste('Shift', 'Insert', '5\r\n4');
-    await page.keyboard.press('Enter');
-    await expectScreen(page, session);
-    await paste('Control', 'KeyV', ''); // nothing pasted: the wait goes on
-    await pause(300);
-    assert.equal(await statusText(page), '');
-    await paste('Shift', 'Insert', 'xyz');
-    await expectStatus(page, ended(0));
-    await expectScreen(page, session); // the x ended the wait, not echoed
-    await page.click('#again');
-    await pause(300);
-    await expectScreen(page, waiting_for_radius); // y and z went with the run
-    if (driver.pasteEvent) {
-      await driver.pasteEvent(page, '2.5\n4\n');
-    } else {
-      await driver.setClipboard(page, '2.5\n4\n');
-      await press(page, 'KeyV', 'Control');
-    }
-    await expectScreen(page, session);
-    assert.equal(await statusText(page), '');
-    assert.equal(await textarea(page), '', "xterm's textarea keeps no text");
-    await page.close();
-  });
+  test(
+    'Ctrl+V, Shift+Insert and the paste event paste; a line break hands the line over and the ' +
+      'rest waits in order; at the key wait the first character ends it, the rest goes with ' +
+      'the run',
+    async () => {
+      const page = await open();
+      await expectScreen(page, waitingForRadius);
+      const paste = async (modifier, key, text) => {
+        await driver.setClipboard(page, text);
+        await press(page, key, modifier);
+      };
+      await paste('Control', 'KeyV', '2.');
+      await paste('Shift', 'Insert', '5\r\n4');
+      await page.keyboard.press('Enter');
+      await expectScreen(page, session);
+      await paste('Control', 'KeyV', ''); // nothing pasted: the wait goes on
+      await pause(300);
+      assert.equal(await statusText(page), '');
+      await paste('Shift', 'Insert', 'xyz');
+      await expectStatus(page, ended(0));
+      await expectScreen(page, session); // the x ended the wait, not echoed
+      await page.click('#again');
+      await pause(300);
+      await expectScreen(page, waitingForRadius); // y and z went with the run
+      if (driver.pasteEvent) {
+        await driver.pasteEvent(page, '2.5\n4\n');
+      } else {
+        await driver.setClipboard(page, '2.5\n4\n');
+        await press(page, 'KeyV', 'Control');
+      }
+      await expectScreen(page, session);
+      assert.equal(await statusText(page), '');
+      assert.equal(await textarea(page), '', "xterm's textarea keeps no text");
+      await page.close();
+    },
+  );
 
   test('a character that code page 866 lacks is not typed, and the page says so', async () => {
     const page = await open();
-    await expectScreen(page, waiting_for_radius);
+    await expectScreen(page, waitingForRadius);
     await driver.type(page, '2😀');
     assert.match(await notice(page), /Not typed: 😀 \(U\+1F600\)/);
     await driver.setClipboard(page, '.€5\u0003\n');
@@ -237,30 +264,33 @@ export function pageInputTests(open, browser) {
     await page.close();
   });
 
-  test('Ctrl+C and Ctrl+Shift+C copy a selection as its text, without ending the run; Ctrl+C '
-       + 'then ends it', async () => {
-    const page = await open();
-    await expectScreen(page, waiting_for_radius);
-    await driver.setClipboard(page, '');
-    await selectRows(page, 1, 2);
-    await press(page, 'KeyC', 'Control');
-    // The prompt ends in two blanks.
-    assert.equal(await clipboard(page), 'Конус u\nВведите радиус  ');
-    await typeLines(page, '2.5', '4'); // the run goes on, and nothing was typed
-    await expectScreen(page, session);
-    await selectRows(page, 9, 9);
-    await page.keyboard.down('Control');
-    await press(page, 'KeyC', 'Shift');
-    await page.keyboard.up('Control');
-    assert.equal(await clipboard(page), 'Цилиндр u');
-    await pause(300);
-    assert.equal(await statusText(page), ''); // the key wait goes on
-    await press(page, 'KeyC', 'Control'); // no selection now: an ordinary key at the key wait
-    await expectStatus(page, ended(0));
-    await selectRows(page, 11, 11);
-    await press(page, 'KeyC', 'Control');
-    assert.equal(await clipboard(page), '        Объем             78.5398');
-    assert.equal(await textarea(page), '', "xterm's textarea keeps no text");
-    await page.close();
-  });
+  test(
+    'Ctrl+C and Ctrl+Shift+C copy a selection as its text, without ending the run; Ctrl+C ' +
+      'then ends it',
+    async () => {
+      const page = await open();
+      await expectScreen(page, waitingForRadius);
+      await driver.setClipboard(page, '');
+      await selectRows(page, 1, 2);
+      await press(page, 'KeyC', 'Control');
+      // The prompt ends in two blanks.
+      assert.equal(await clipboard(page), 'Конус u\nВведите радиус  ');
+      await typeLines(page, '2.5', '4'); // the run goes on, and nothing was typed
+      await expectScreen(page, session);
+      await selectRows(page, 9, 9);
+      await page.keyboard.down('Control');
+      await press(page, 'KeyC', 'Shift');
+      await page.keyboard.up('Control');
+      assert.equal(await clipboard(page), 'Цилиндр u');
+      await pause(300);
+      assert.equal(await statusText(page), ''); // the key wait goes on
+      await press(page, 'KeyC', 'Control'); // no selection now: an ordinary key at the key wait
+      await expectStatus(page, ended(0));
+      await selectRows(page, 11, 11);
+      await press(page, 'KeyC', 'Control');
+      assert.equal(await clipboard(page), '        Объем             78.5398');
+      assert.equal(await textarea(page), '', "xterm's textarea keeps no text");
+      await page.close();
+    },
+  );
 }

@@ -9,7 +9,14 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  expectScreen, keepTerminal, pageTests, serveSite, session, site, terminalFocused, typeLines,
+  expectScreen,
+  keepTerminal,
+  pageTests,
+  serveSite,
+  session,
+  site,
+  terminalFocused,
+  typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -17,8 +24,12 @@ let browser;
 
 before(async () => {
   const executablePath = execFileSync('sh', ['-c', 'command -v firefox-esr']).toString().trim();
-  browser = await puppeteer.launch({ browser: 'firefox', executablePath, headless: true,
-                                    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true } });
+  browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath,
+    headless: true,
+    extraPrefsFirefox: { 'dom.events.testing.asyncClipboard': true },
+  });
 });
 after(() => browser?.close());
 

@@ -31,7 +31,7 @@ export const session = [
   ' Для выхода - нажмите клавишу',
 ];
 export const ended = (status) => `The program ended with status ${status}`;
-const waiting_for_radius = ['', 'Конус u', 'Введите радиус'];
+const waitingForRadius = ['', 'Конус u', 'Введите радиус'];
 
 // What a screen reader hears of that run: each line of the output once, blanks at its ends left
 // out, and each prompt by itself as it shows.
@@ -65,10 +65,16 @@ export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A plain static server for the folder `root`, as the README serves the build folder: its address
 // and its end.
 export async function startServer(root) {
-  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', root],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  const server = spawn(
+    'python3',
+    ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', root],
+    { stdio: ['ignore', 'pipe', 'ignore'] },
+  );
   const [line] = await once(server.stdout, 'data');
-  return { origin: `http://127.0.0.1:${/port (\d+)/.exec(line.toString())[1]}`, stop: () => server.kill() };
+  return {
+    origin: `http://127.0.0.1:${/port (\d+)/.exec(line.toString())[1]}`,
+    stop: () => server.kill(),
+  };
 }
 
 // The build folder served for the tests of one file; its address.
@@ -118,21 +124,30 @@ async function poll(page, probe, done, argument) {
 // The screen's lines (the rows below the scrollback), from the terminal's buffer once everything
 // written to it is shown, without the blanks at their ends and without the empty lines below the
 // text.
-const terminalLines = () => new Promise((resolve) => window.terminal.write('', () => {
-  const buffer = window.terminal.buffer.active;
-  const lines = Array.from({ length: window.terminal.rows },
-                           (_, y) => buffer.getLine(buffer.baseY + y).translateToString().trimEnd());
-  while (lines.length > 0 && lines.at(-1) === '') {
-    lines.pop();
-  }
-  resolve(lines);
-}));
+const terminalLines = () =>
+  new Promise((resolve) =>
+    window.terminal.write('', () => {
+      const buffer = window.terminal.buffer.active;
+      const lines = Array.from({ length: window.terminal.rows }, (_, y) =>
+        buffer
+          .getLine(buffer.baseY + y)
+          .translateToString()
+          .trimEnd(),
+      );
+      while (lines.length > 0 && lines.at(-1) === '') {
+        lines.pop();
+      }
+      resolve(lines);
+    }),
+  );
 
 export const screen = (page) => page.evaluate(terminalLines);
 
 // Waits until the browser has painted what the page shows now: the terminal draws at the next frame.
-export const painted = (page) => page.evaluate(
-  () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+export const painted = (page) =>
+  page.evaluate(
+    () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+  );
 
 // Waits until the screen shows `lines`, and fails with what it shows otherwise.
 export async function expectScreen(page, lines, message) {
@@ -159,67 +174,91 @@ async function expectStillWaiting(page) {
 
 // Waits until the terminal has the keyboard.
 export async function terminalFocused(page) {
-  assert.ok(await until(page,
-    () => document.activeElement?.classList.contains('xterm-helper-textarea') ?? false));
+  assert.ok(
+    await until(
+      page,
+      () => document.activeElement?.classList.contains('xterm-helper-textarea') ?? false,
+    ),
+  );
 }
 
 // Which element has the keyboard: 'terminal', or the id or class of another element.
-export const focused = (page) => page.evaluate(() => {
-  const element = document.activeElement;
-  return element?.closest('#terminal') ? 'terminal' : element?.id || element?.className || 'none';
-});
+export const focused = (page) =>
+  page.evaluate(() => {
+    const element = document.activeElement;
+    return element?.closest('#terminal') ? 'terminal' : element?.id || element?.className || 'none';
+  });
 
 // The lines that the page's live region has announced so far, in order.
-export const heard = (page) => page.evaluate(
-  () => [...document.getElementById('transcript').children].map((line) => line.textContent));
+export const heard = (page) =>
+  page.evaluate(() =>
+    [...document.getElementById('transcript').children].map((line) => line.textContent),
+  );
 
 // What axe-core finds wrong with the page as it is now, one line per rule and element.
 export async function accessibilityViolations(page) {
   if (!(await page.evaluate(() => 'axe' in window))) {
-    await page.addScriptTag({ path: createRequire(import.meta.url).resolve('axe-core/axe.min.js') });
+    await page.addScriptTag({
+      path: createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+    });
   }
-  return page.evaluate(async () => (await window.axe.run()).violations
-    .flatMap((violation) => violation.nodes.map((node) => `${violation.id}: ${node.target}`)));
+  return page.evaluate(async () =>
+    (await window.axe.run()).violations.flatMap((violation) =>
+      violation.nodes.map((node) => `${violation.id}: ${node.target}`),
+    ),
+  );
 }
 
 // What of the page's layout hides part of the terminal or of the source, or makes it hard to read:
 // a page wider than the window, a terminal font below 12 px, fewer than all its columns at a font
 // above it, another font than the page's copies of the terminal's text, a terminal outside its box
 // or the window, a scroll bar over its last column, a source line that runs past its box.
-export const layoutFaults = (page) => page.evaluate((columns) => {
-  const faults = [];
-  const rect = (element) => element.getBoundingClientRect();
-  const box = document.getElementById('terminal');
-  const screen = box.querySelector('.xterm-screen');
-  const viewport = box.querySelector('.xterm-viewport');
-  if (document.documentElement.scrollWidth > window.innerWidth) {
-    faults.push(`the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`);
-  }
-  const font = window.terminal.options.fontSize;
-  if (font < 12 || (font > 12 && window.terminal.cols !== columns)) {
-    faults.push(`${window.terminal.cols} columns at ${font} px`);
-  }
-  const [terminalFont, listFont] = [screen.querySelector('.xterm-rows'), document.getElementById('output-lines')]
-    .map((element) => getComputedStyle(element).fontFamily);
-  if (terminalFont !== listFont || !terminalFont.endsWith('monospace')) {
-    faults.push(`the terminal's font is ${terminalFont}, the output list's ${listFont}`);
-  }
-  const [b, s] = [rect(box), rect(screen)];
-  if (s.left < b.left || s.top < b.top || s.right > b.right || s.bottom > b.bottom ||
-      s.right > window.innerWidth) {
-    faults.push(`the screen ${JSON.stringify(s)} is cut by its box ${JSON.stringify(b)}`);
-  }
-  const inside = rect(viewport).left + viewport.clientLeft + viewport.clientWidth;
-  if (inside < s.right) {
-    faults.push(`the scroll bar covers the screen from ${inside} to ${s.right}`);
-  }
-  for (const pre of document.querySelectorAll('.source pre')) {
-    if (pre.scrollWidth > pre.clientWidth) {
-      faults.push(`${pre.textContent.slice(0, 20)}... is ${pre.scrollWidth} px wide in ${pre.clientWidth}`);
+export const layoutFaults = (page) =>
+  page.evaluate((columns) => {
+    const faults = [];
+    const rect = (element) => element.getBoundingClientRect();
+    const box = document.getElementById('terminal');
+    const screen = box.querySelector('.xterm-screen');
+    const viewport = box.querySelector('.xterm-viewport');
+    if (document.documentElement.scrollWidth > window.innerWidth) {
+      faults.push(
+        `the page is ${document.documentElement.scrollWidth} px wide in ${window.innerWidth}`,
+      );
     }
-  }
-  return faults;
-}, columns);
+    const font = window.terminal.options.fontSize;
+    if (font < 12 || (font > 12 && window.terminal.cols !== columns)) {
+      faults.push(`${window.terminal.cols} columns at ${font} px`);
+    }
+    const [terminalFont, listFont] = [
+      screen.querySelector('.xterm-rows'),
+      document.getElementById('output-lines'),
+    ].map((element) => getComputedStyle(element).fontFamily);
+    if (terminalFont !== listFont || !terminalFont.endsWith('monospace')) {
+      faults.push(`the terminal's font is ${terminalFont}, the output list's ${listFont}`);
+    }
+    const [b, s] = [rect(box), rect(screen)];
+    if (
+      s.left < b.left ||
+      s.top < b.top ||
+      s.right > b.right ||
+      s.bottom > b.bottom ||
+      s.right > window.innerWidth
+    ) {
+      faults.push(`the screen ${JSON.stringify(s)} is cut by its box ${JSON.stringify(b)}`);
+    }
+    const inside = rect(viewport).left + viewport.clientLeft + viewport.clientWidth;
+    if (inside < s.right) {
+      faults.push(`the scroll bar covers the screen from ${inside} to ${s.right}`);
+    }
+    for (const pre of document.querySelectorAll('.source pre')) {
+      if (pre.scrollWidth > pre.clientWidth) {
+        faults.push(
+          `${pre.textContent.slice(0, 20)}... is ${pre.scrollWidth} px wide in ${pre.clientWidth}`,
+        );
+      }
+    }
+    return faults;
+  }, columns);
 
 // figures-demo.html alone in a fresh folder, as a file URL: what a teacher hands out.
 export async function oneFileAlone() {
@@ -260,7 +299,7 @@ export async function runSession(page) {
 export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock'] } = {}) {
   test('typing 2.5, Enter, 4, Enter gives the session, and a letter ends the wait', async () => {
     const page = await open();
-    await expectScreen(page, waiting_for_radius);
+    await expectScreen(page, waitingForRadius);
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
     assert.equal(await statusText(page), '');
@@ -270,8 +309,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('text after the second number on its line stays in the stream and does not end the wait',
-       async () => {
+  test('text after the second number on its line stays in the stream and does not end the wait', async () => {
     const page = await open();
     await typeLines(page, '2.5 4 7');
     await expectScreen(page, [
@@ -287,8 +325,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('Shift, Ctrl, Alt and Caps Lock alone leave the run waiting; a letter, F1, Up or Ctrl+C end it',
-       async () => {
+  test('Shift, Ctrl, Alt and Caps Lock alone leave the run waiting; a letter, F1, Up or Ctrl+C end it', async () => {
     const page = await open();
     for (const [key, modifier] of [['KeyA'], ['F1'], ['ArrowUp'], ['KeyC', 'Control']]) {
       const name = modifier ? `${modifier}+${key}` : key;
@@ -302,52 +339,63 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
       await expectStatus(page, ended(0));
       assert.deepEqual(await screen(page), session, name); // the key is not echoed
       await page.click('#again');
-      await expectScreen(page, waiting_for_radius, name); // a fresh run
+      await expectScreen(page, waitingForRadius, name); // a fresh run
       assert.equal(await statusText(page), '');
     }
     await page.close();
   });
 
-  test('Enter held at the key wait, and the Enter typed after a failed read, end with the run: '
-       + 'its output and lesson stay until Run again', async () => {
-    const page = await open();
-    const lesson = () => page.evaluate(() => document.querySelectorAll('#output-lines li').length);
-    const stays = async (lines, name) => {
-      assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0),
-                `${name}: the lesson lists the output`);
-      const items = await lesson();
-      await pause(300);
-      assert.deepEqual(await screen(page), lines, name);
-      assert.equal(await statusText(page), ended(0), name);
-      assert.equal(await lesson(), items, name);
-    };
-    await typeLines(page, '2.5', '4');
-    await expectScreen(page, session);
-    for (let i = 0; i < 4; ++i) {
-      await page.keyboard.down('Enter'); // the first press ends the wait, the others repeat it
-      if (i === 0) {
-        await expectStatus(page, ended(0));
+  test(
+    'Enter held at the key wait, and the Enter typed after a failed read, end with the run: ' +
+      'its output and lesson stay until Run again',
+    async () => {
+      const page = await open();
+      const lesson = () =>
+        page.evaluate(() => document.querySelectorAll('#output-lines li').length);
+      const stays = async (lines, name) => {
+        assert.ok(
+          await until(page, () => document.querySelectorAll('#output-lines li').length > 0),
+          `${name}: the lesson lists the output`,
+        );
+        const items = await lesson();
+        await pause(300);
+        assert.deepEqual(await screen(page), lines, name);
+        assert.equal(await statusText(page), ended(0), name);
+        assert.equal(await lesson(), items, name);
+      };
+      await typeLines(page, '2.5', '4');
+      await expectScreen(page, session);
+      for (let i = 0; i < 4; ++i) {
+        await page.keyboard.down('Enter'); // the first press ends the wait, the others repeat it
+        if (i === 0) {
+          await expectStatus(page, ended(0));
+        }
       }
-    }
-    await page.keyboard.up('Enter');
-    await stays(session, "Enter's repeats");
+      await page.keyboard.up('Enter');
+      await stays(session, "Enter's repeats");
 
-    await page.click('#again');
-    await expectScreen(page, waiting_for_radius);
-    // The decimal comma: the radius read takes 2, the height read fails on the comma and does not
-    // wait, so the 4 meant for the height ends the key wait, and the Enter after it comes too late.
-    await typeLines(page, '2,5');
-    const failed = await poll(page, terminalLines, (lines) => lines.at(-1) === session.at(-1));
-    // The base area of the radius 2 alone, pi * 4; the height is whatever the object held.
-    assert.deepEqual(failed.slice(0, 6), [...waiting_for_radius.slice(0, 2), 'Введите радиус  2,5', '',
-                                          '        высоту', '        Площадь основания 12.5664']);
-    assert.equal(await statusText(page), '');
-    await page.keyboard.press('Digit4');
-    await expectStatus(page, ended(0));
-    await page.keyboard.press('Enter');
-    await stays(failed, 'the Enter after a failed read');
-    await page.close();
-  });
+      await page.click('#again');
+      await expectScreen(page, waitingForRadius);
+      // The decimal comma: the radius read takes 2, the height read fails on the comma and does not
+      // wait, so the 4 meant for the height ends the key wait, and the Enter after it comes too late.
+      await typeLines(page, '2,5');
+      const failed = await poll(page, terminalLines, (lines) => lines.at(-1) === session.at(-1));
+      // The base area of the radius 2 alone, pi * 4; the height is whatever the object held.
+      assert.deepEqual(failed.slice(0, 6), [
+        ...waitingForRadius.slice(0, 2),
+        'Введите радиус  2,5',
+        '',
+        '        высоту',
+        '        Площадь основания 12.5664',
+      ]);
+      assert.equal(await statusText(page), '');
+      await page.keyboard.press('Digit4');
+      await expectStatus(page, ended(0));
+      await page.keyboard.press('Enter');
+      await stays(failed, 'the Enter after a failed read');
+      await page.close();
+    },
+  );
 
   test('Ctrl+Z and Enter end the input as on the console, and the list of the output shows it as ^Z too', async () => {
     const page = await open();
@@ -371,8 +419,13 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await expectStatus(page, ended(0));
     // The lesson's list of the output shows the byte read as the terminal echoed it.
     assert.ok(await until(page, () => document.querySelectorAll('#output-lines li').length > 0));
-    assert.ok((await page.evaluate(() => [...document.querySelectorAll('#output-lines li')]
-      .map((item) => item.textContent))).includes('Введите радиус  ^Z'));
+    assert.ok(
+      (
+        await page.evaluate(() =>
+          [...document.querySelectorAll('#output-lines li')].map((item) => item.textContent),
+        )
+      ).includes('Введите радиус  ^Z'),
+    );
     await page.close();
   });
 
@@ -385,11 +438,10 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('the keyboard alone: Ctrl+. leaves the terminal without ending the wait, the source scrolls by keys, and after the run Tab goes from the finished terminal, no longer a Tab stop, to Run again',
-       async () => {
+  test('the keyboard alone: Ctrl+. leaves the terminal without ending the wait, the source scrolls by keys, and after the run Tab goes from the finished terminal, no longer a Tab stop, to Run again', async () => {
     const page = await open();
-    const note = () => page.evaluate(
-      () => getComputedStyle(document.getElementById('focus-note')).visibility);
+    const note = () =>
+      page.evaluate(() => getComputedStyle(document.getElementById('focus-note')).visibility);
     assert.equal(await note(), 'hidden');
     await press(page, 'Period', 'Control');
     assert.equal(await focused(page), 'source');
@@ -412,7 +464,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     assert.equal(await focused(page), 'again');
     assert.deepEqual(await screen(page), session); // no key reached the ended run's terminal
     await page.keyboard.press('Enter');
-    await expectScreen(page, waiting_for_radius); // a fresh run, which has the keyboard
+    await expectScreen(page, waitingForRadius); // a fresh run, which has the keyboard
     assert.equal(await focused(page), 'terminal');
     await typeLines(page, '2.5', '4');
     await page.keyboard.press('KeyQ');
@@ -423,10 +475,9 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('a screen reader hears each line once and each prompt as it shows, after ten empty Enters and a 5,000-digit radius',
-       async () => {
+  test('a screen reader hears each line once and each prompt as it shows, after ten empty Enters and a 5,000-digit radius', async () => {
     const page = await open();
-    await expectScreen(page, waiting_for_radius);
+    await expectScreen(page, waitingForRadius);
     assert.deepEqual(await heard(page), announced.slice(0, 2));
     for (let i = 0; i < 10; ++i) {
       await page.keyboard.press('Enter');
@@ -438,19 +489,25 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     assert.ok(await until(page, () => document.getElementById('transcript').children.length >= 10));
     assert.deepEqual(await heard(page), announced);
     // Where a screen reader hears it: a live region that is shown to it, and no second one.
-    assert.deepEqual(await page.evaluate(() => {
-      const log = document.getElementById('transcript');
-      return [log.getAttribute('role'), getComputedStyle(log).display, log.closest('[aria-hidden]'),
-              document.querySelectorAll('[aria-live], [role=log], [role=alert]').length];
-    }), ['log', 'block', null, 1]);
+    assert.deepEqual(
+      await page.evaluate(() => {
+        const log = document.getElementById('transcript');
+        return [
+          log.getAttribute('role'),
+          getComputedStyle(log).display,
+          log.closest('[aria-hidden]'),
+          document.querySelectorAll('[aria-live], [role=log], [role=alert]').length,
+        ];
+      }),
+      ['log', 'block', null, 1],
+    );
     await page.keyboard.press('KeyQ');
     await expectStatus(page, ended(0));
     assert.deepEqual(await heard(page), announced);
     await page.close();
   });
 
-  test("after the run, the pointer moving along one terminal row changes the lesson's words once, and on the next row once more",
-       async () => {
+  test("after the run, the pointer moving along one terminal row changes the lesson's words once, and on the next row once more", async () => {
     const page = await open();
     await typeLines(page, '2.5', '4');
     await page.keyboard.press('KeyQ');
@@ -464,11 +521,18 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     });
     await page.evaluate(() => {
       window.changes = 0;
-      new MutationObserver(() => ++window.changes).observe(document.getElementById('explanation'),
-                                                           { childList: true, characterData: true, subtree: true });
+      new MutationObserver(() => ++window.changes).observe(document.getElementById('explanation'), {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
     });
     const row = height / rows;
-    for (const [line, changes] of [[11, 1], [9, 2]]) { // 78.5398, then Цилиндр u
+    for (const [line, changes] of [
+      [11, 1],
+      [9, 2],
+    ]) {
+      // 78.5398, then Цилиндр u
       for (let i = 1; i <= 10; ++i) {
         await page.mouse.move(x + (width * i) / 12, y + (line + 0.5) * row);
       }
@@ -480,7 +544,7 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
 
   test('axe-core finds no violation before, during and after a run', async () => {
     const page = await open();
-    await expectScreen(page, waiting_for_radius);
+    await expectScreen(page, waitingForRadius);
     assert.deepEqual(await accessibilityViolations(page), [], 'at the radius prompt');
     await typeLines(page, '2.5', '4');
     await expectScreen(page, session);
@@ -491,9 +555,11 @@ export function pageTests(open, { lone = ['Shift', 'Control', 'Alt', 'CapsLock']
     await page.close();
   });
 
-  test('at 1280x720 and at 200% zoom (640x360) the terminal is whole, and no scroll bar covers it',
-       async () => {
-    for (const viewport of [{ width: 1280, height: 720 }, { width: 640, height: 360 }]) {
+  test('at 1280x720 and at 200% zoom (640x360) the terminal is whole, and no scroll bar covers it', async () => {
+    for (const viewport of [
+      { width: 1280, height: 720 },
+      { width: 640, height: 360 },
+    ]) {
       const page = await open({ viewport });
       await typeLines(page, '2.5', '4');
       await expectScreen(page, session);

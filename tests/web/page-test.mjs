@@ -11,8 +11,25 @@ import { pageInputTests } from './page-input-tests.mjs';
 import { pageLessonTests } from './page-lesson-tests.mjs';
 import { pageTwinTests } from './page-twin-tests.mjs';
 import {
-  accessibilityViolations, ended, expectScreen, expectStatus, focused, keepTerminal, layoutFaults, oneFileAlone,
-  pageTests, painted, pause, press, runSession, screen, serveSite, session, site, terminalFocused, typeLines,
+  accessibilityViolations,
+  ended,
+  expectScreen,
+  expectStatus,
+  focused,
+  keepTerminal,
+  layoutFaults,
+  oneFileAlone,
+  pageTests,
+  painted,
+  pause,
+  press,
+  runSession,
+  screen,
+  serveSite,
+  session,
+  site,
+  terminalFocused,
+  typeLines,
 } from './page-test-support.mjs';
 
 const origin = serveSite();
@@ -33,8 +50,11 @@ async function open({ url = `${origin()}/`, viewport, hold, module, touch } = {}
   if (hold || module) {
     await page.route('**/figures-demo-traced.wasm', async (route) => {
       await hold;
-      await route.fulfill(module ? { body: await readFile(module), contentType: 'application/wasm' }
-                                 : { response: await route.fetch() });
+      await route.fulfill(
+        module
+          ? { body: await readFile(module), contentType: 'application/wasm' }
+          : { response: await route.fetch() },
+      );
     });
   }
   await page.goto(url);
@@ -60,8 +80,7 @@ test('keys typed while the module loads are kept, in order, for the reads and th
   await page.close();
 });
 
-test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the browser and a Tab to the terminal\'s place: the keys typed after them reach the program, and the terminal takes the keyboard',
-     async () => {
+test("while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the browser and a Tab to the terminal's place: the keys typed after them reach the program, and the terminal takes the keyboard", async () => {
   const page = await browser.newPage();
   await page.addInitScript(keepTerminal);
   let release;
@@ -78,7 +97,11 @@ test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the br
   await page.keyboard.press('Tab');
   await typeLines(page, '2.5', '4');
   await page.keyboard.press('KeyQ');
-  assert.equal(await page.evaluate(() => typeof window.Terminal), 'undefined', 'typed before xterm.js came');
+  assert.equal(
+    await page.evaluate(() => typeof window.Terminal),
+    'undefined',
+    'typed before xterm.js came',
+  );
   release();
   await expectStatus(page, ended(0));
   assert.deepEqual(await screen(page), session);
@@ -86,8 +109,7 @@ test('while xterm.js loads, Ctrl+A, Ctrl+C, Ctrl+F and Ctrl+V are left to the br
   await page.close();
 });
 
-test("in the accessibility tree the terminal's field says what it is and how to leave it, and what is typed on its line, with the cursor's place",
-     async () => {
+test("in the accessibility tree the terminal's field says what it is and how to leave it, and what is typed on its line, with the cursor's place", async () => {
   const page = await open();
   const cdp = await page.context().newCDPSession(page);
   const field = async () => {
@@ -110,12 +132,22 @@ test("in the accessibility tree the terminal's field says what it is and how to 
     for (const key of keys) {
       await page.keyboard.press(key);
     }
-    await page.waitForFunction((text) => document.getElementById('typed-line').textContent === text, typed,
-                               { timeout: 5000 }).catch(() => {});
-    assert.ok((await field()).description.endsWith(typed), `${(await field()).description} after ${keys}`);
+    await page
+      .waitForFunction(
+        (text) => document.getElementById('typed-line').textContent === text,
+        typed,
+        { timeout: 5000 },
+      )
+      .catch(() => {});
+    assert.ok(
+      (await field()).description.endsWith(typed),
+      `${(await field()).description} after ${keys}`,
+    );
   }
   await typeLines(page, '', '4'); // both lines handed over: at the key wait no line is typed
-  await page.waitForFunction(() => document.getElementById('transcript').textContent.includes('Для выхода'));
+  await page.waitForFunction(() =>
+    document.getElementById('transcript').textContent.includes('Для выхода'),
+  );
   assert.doesNotMatch((await field()).description, /line being typed/, 'at the key wait');
   await page.close();
 });
@@ -124,7 +156,12 @@ test('with forced colours each kind of mark in the source still shows', async ()
   const page = await open();
   await page.emulateMedia({ forcedColors: 'active' });
   const line = (n) => page.locator(`code[data-source="lesson/run.cpp"] .line[data-line="${n}"]`);
-  for (const [n, mark] of [[3, 'printed'], [4, 'call'], [5, 'bound'], [6, 'printed call']]) {
+  for (const [n, mark] of [
+    [3, 'printed'],
+    [4, 'call'],
+    [5, 'bound'],
+    [6, 'printed call'],
+  ]) {
     const unmarked = await line(n).screenshot();
     await line(n).evaluate((element, mark) => (element.dataset.mark = mark), mark);
     assert.ok(!unmarked.equals(await line(n).screenshot()), `${mark} shows`);
@@ -150,16 +187,23 @@ test('printed, the page gives the whole source of each file and the whole run', 
   // The elements that a box around them cuts off, of the last lines of the files, of the output's
   // list and of the terminal's text.
   const cut = await page.evaluate(() => {
-    const last = [...document.querySelectorAll('code[data-source]')].map((code) => code.lastElementChild);
+    const last = [...document.querySelectorAll('code[data-source]')].map(
+      (code) => code.lastElementChild,
+    );
     last.push(document.querySelector('#output-lines').lastElementChild);
     last.push(document.querySelectorAll('.xterm-rows > div')[12]);
     return last.flatMap((element) => {
       const inner = element.getBoundingClientRect();
       for (let box = element.parentElement; box; box = box.parentElement) {
         const outer = box.getBoundingClientRect();
-        if (getComputedStyle(box).overflowY !== 'visible' && box !== document.documentElement &&
-            (inner.bottom > outer.bottom + 1 || inner.top < outer.top - 1)) {
-          return [`${element.textContent.slice(0, 30)} by ${box.className || box.id || box.tagName}`];
+        if (
+          getComputedStyle(box).overflowY !== 'visible' &&
+          box !== document.documentElement &&
+          (inner.bottom > outer.bottom + 1 || inner.top < outer.top - 1)
+        ) {
+          return [
+            `${element.textContent.slice(0, 30)} by ${box.className || box.id || box.tagName}`,
+          ];
         }
       }
       return [];
@@ -176,8 +220,7 @@ test('the program without memory ends with the message on the screen and status 
   await page.close();
 });
 
-test('before xterm.js and the module arrive, both asked for at once, the page shows its text, axe finds nothing, the keys are kept; nothing moves',
-     async () => {
+test('before xterm.js and the module arrive, both asked for at once, the page shows its text, axe finds nothing, the keys are kept; nothing moves', async () => {
   const page = await browser.newPage({ viewport: { width: 412, height: 915 } }); // the source below
   await page.addInitScript(keepTerminal);
   const asked = [];
@@ -193,9 +236,13 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
     await pause(20); // the test's time limit ends a page that asks for only one
   }
   assert.deepEqual(asked.sort(), ['/figures-demo-traced.wasm', '/xterm.js']);
-  assert.deepEqual(await page.evaluate(() => [document.querySelector('h1').checkVisibility(),
-                                              document.getElementById('loading').checkVisibility()]),
-                   [true, true]);
+  assert.deepEqual(
+    await page.evaluate(() => [
+      document.querySelector('h1').checkVisibility(),
+      document.getElementById('loading').checkVisibility(),
+    ]),
+    [true, true],
+  );
   assert.deepEqual(await accessibilityViolations(page), [], 'while the page loads');
   await typeLines(page, '2.5', '4');
   await page.keyboard.press('KeyX');
@@ -203,23 +250,31 @@ test('before xterm.js and the module arrive, both asked for at once, the page sh
   await expectStatus(page, ended(0));
   assert.deepEqual(await screen(page), session);
   // Every shift counts, also those right after a key, which the browser's own measure leaves out.
-  const shift = await page.evaluate(() => new Promise((resolve) => {
-    let sum = 0;
-    new PerformanceObserver((list) => list.getEntries().forEach((entry) => (sum += entry.value)))
-      .observe({ type: 'layout-shift', buffered: true });
-    setTimeout(() => resolve(sum), 200);
-  }));
+  const shift = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        let sum = 0;
+        new PerformanceObserver((list) =>
+          list.getEntries().forEach((entry) => {
+            sum += entry.value;
+          }),
+        ).observe({ type: 'layout-shift', buffered: true });
+        setTimeout(() => resolve(sum), 200);
+      }),
+  );
   assert.ok(shift < 0.1, `layout shift ${shift}`);
   await page.close();
 });
 
-test('on a 400 kbit/s link with 400 ms latency every key typed from the first paint on reaches the program',
-     async () => {
+test('on a 400 kbit/s link with 400 ms latency every key typed from the first paint on reaches the program', async () => {
   const page = await browser.newPage();
   await page.addInitScript(keepTerminal);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 400, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8,
+    offline: false,
+    latency: 400,
+    downloadThroughput: 400000 / 8,
+    uploadThroughput: 400000 / 8,
   });
   await page.goto(`${origin()}/`, { waitUntil: 'commit' });
   await page.waitForSelector('h1'); // painted: what comes before reaches no page
@@ -229,15 +284,19 @@ test('on a 400 kbit/s link with 400 ms latency every key typed from the first pa
     await pause(250);
   }
   await expectStatus(page, ended(0));
-  assert.deepEqual(await screen(page),
-                   session.map((line, i) => (i === 2 ? `Введите радиус  ${radius}` : line)));
+  assert.deepEqual(
+    await screen(page),
+    session.map((line, i) => (i === 2 ? `Введите радиус  ${radius}` : line)),
+  );
   await page.close();
 });
 
-test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so; after the run a tap opens no keyboard',
-     async () => {
-  for (const [name, device] of [['Pixel 7', devices['Pixel 7']], ['iPhone 13', devices['iPhone 13']],
-                                ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }]]) {
+test('on a phone the terminal is whole at a readable font, a tap gives it the keyboard, and the page says so; after the run a tap opens no keyboard', async () => {
+  for (const [name, device] of [
+    ['Pixel 7', devices['Pixel 7']],
+    ['iPhone 13', devices['iPhone 13']],
+    ['Pixel 7 at 360 px', { ...devices['Pixel 7'], viewport: { width: 360, height: 780 } }],
+  ]) {
     const context = await browser.newContext(device);
     await context.addInitScript(keepTerminal);
     const page = await context.newPage();
@@ -256,29 +315,41 @@ test('on a phone the terminal is whole at a readable font, a tap gives it the ke
     await expectStatus(page, ended(0));
     await page.evaluate(() => document.activeElement.blur());
     await page.tap('.xterm-rows > div:nth-child(12)');
-    assert.equal(await page.evaluate(() => {
-      const element = document.activeElement;
-      return element.isContentEditable || (/^(INPUT|TEXTAREA)$/.test(element.tagName) && !element.readOnly);
-    }), false, `${name}: after the run`);
+    assert.equal(
+      await page.evaluate(() => {
+        const element = document.activeElement;
+        return (
+          element.isContentEditable ||
+          (/^(INPUT|TEXTAREA)$/.test(element.tagName) && !element.readOnly)
+        );
+      }),
+      false,
+      `${name}: after the run`,
+    );
     await context.close();
   }
 });
 
-test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it",
-     async () => {
-  const context = await browser.newContext({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } });
+test("with a phone's on-screen keyboard open, the line being typed and the program's last lines stay in view above it", async () => {
+  const context = await browser.newContext({
+    ...devices['Pixel 7'],
+    viewport: { width: 360, height: 640 },
+  });
   await context.addInitScript(keepTerminal);
   const page = await context.newPage();
   await page.goto(`${origin()}/`);
   await terminalFocused(page);
   // Rows of the screen outside the window's visible part.
-  const hidden = (rows) => page.evaluate((rows) => {
-    const visible = window.visualViewport;
-    return rows.filter((row) => {
-      const { top, bottom } = document.querySelectorAll('.xterm-rows > div')[row].getBoundingClientRect();
-      return top < visible.offsetTop || bottom > visible.offsetTop + visible.height;
-    });
-  }, rows);
+  const hidden = (rows) =>
+    page.evaluate((rows) => {
+      const visible = window.visualViewport;
+      return rows.filter((row) => {
+        const { top, bottom } = document
+          .querySelectorAll('.xterm-rows > div')
+          [row].getBoundingClientRect();
+        return top < visible.offsetTop || bottom > visible.offsetTop + visible.height;
+      });
+    }, rows);
   await page.setViewportSize({ width: 360, height: 250 }); // the keyboard opens
   await typeLines(page, '2.5');
   await page.keyboard.type('4');
@@ -292,8 +363,7 @@ test("with a phone's on-screen keyboard open, the line being typed and the progr
   await context.close();
 });
 
-test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%",
-     async () => {
+test("the terminal's font is at least 12 px on a 360 px phone, and grows with the zoom up to 400%", async () => {
   const font = async (options) => {
     const context = await browser.newContext(options);
     await context.addInitScript(keepTerminal);
@@ -304,35 +374,46 @@ test("the terminal's font is at least 12 px on a 360 px phone, and grows with th
     await expectScreen(page, session, JSON.stringify(options.viewport));
     assert.deepEqual(await layoutFaults(page), [], JSON.stringify(options.viewport));
     // The font as the rows show it, in the screen's pixels.
-    const size = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize) *
-                                           window.devicePixelRatio);
+    const size = await page.evaluate(
+      () =>
+        parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize) *
+        window.devicePixelRatio,
+    );
     await context.close();
     return size;
   };
-  assert.ok(await font({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } }) >= 12 * 2.625);
+  assert.ok(
+    (await font({ ...devices['Pixel 7'], viewport: { width: 360, height: 640 } })) >= 12 * 2.625,
+  );
   // Zoom in a 1280x720 window: the same screen, fewer CSS pixels, each larger.
   let last = 0;
   for (const zoom of [1, 2, 4]) {
-    const size = await font({ viewport: { width: 1280 / zoom, height: 720 / zoom }, deviceScaleFactor: zoom });
+    const size = await font({
+      viewport: { width: 1280 / zoom, height: 720 / zoom },
+      deviceScaleFactor: zoom,
+    });
     assert.ok(size > last, `${size} px at ${zoom * 100}% after ${last} px`);
     last = size;
   }
 });
 
-test('the page and the one file keep their terminal to themselves: no global of the window holds it',
-     async () => {
+test('the page and the one file keep their terminal to themselves: no global of the window holds it', async () => {
   for (const url of [`${origin()}/`, await oneFileAlone()]) {
     const page = await browser.newPage();
     await page.goto(url);
     await terminalFocused(page);
-    assert.equal(await page.evaluate(() => Object.values(window).some((value) => value instanceof window.Terminal)),
-                 false, url);
+    assert.equal(
+      await page.evaluate(() =>
+        Object.values(window).some((value) => value instanceof window.Terminal),
+      ),
+      false,
+      url,
+    );
     await page.close();
   }
 });
 
-test('index.html opened from the disk, where it cannot run, says so and points to the one file',
-     async () => {
+test('index.html opened from the disk, where it cannot run, says so and points to the one file', async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(`${site}/index.html`).href);
   await page.waitForSelector('#cannot-run', { state: 'visible' });

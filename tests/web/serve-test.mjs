@@ -14,23 +14,33 @@ before(async () => (server = await serve(site, 0)));
 after(() => server?.close());
 
 // The response to GET `path` (sent as it is) with the request's `headers`: status, headers, body.
-const get = (path, headers = {}) => new Promise((resolve, reject) => {
-  request({ host: '127.0.0.1', port: server.address().port, path, headers }, (response) => {
-    const pieces = [];
-    response.on('data', (piece) => pieces.push(piece));
-    response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
-                                       body: Buffer.concat(pieces) }));
-  }).on('error', reject).end();
-});
+const get = (path, headers = {}) =>
+  new Promise((resolve, reject) => {
+    request({ host: '127.0.0.1', port: server.address().port, path, headers }, (response) => {
+      const pieces = [];
+      response.on('data', (piece) => pieces.push(piece));
+      response.on('end', () =>
+        resolve({
+          status: response.statusCode,
+          headers: response.headers,
+          body: Buffer.concat(pieces),
+        }),
+      );
+    })
+      .on('error', reject)
+      .end();
+  });
 
 test('it listens on the loopback address alone', () => {
   assert.equal(server.address().address, '127.0.0.1');
 });
 
 test('each file comes gzipped to a client that takes gzip, as it is to one that does not, with its type', async () => {
-  for (const [path, file, type] of [['/', 'index.html', 'text/html; charset=utf-8'],
-                                    ['/xterm.js', 'xterm.js', 'text/javascript'],
-                                    ['/figures-demo-traced.wasm', 'figures-demo-traced.wasm', 'application/wasm']]) {
+  for (const [path, file, type] of [
+    ['/', 'index.html', 'text/html; charset=utf-8'],
+    ['/xterm.js', 'xterm.js', 'text/javascript'],
+    ['/figures-demo-traced.wasm', 'figures-demo-traced.wasm', 'application/wasm'],
+  ]) {
     const bytes = readFileSync(`${site}/${file}`);
     const zipped = await get(path, { 'Accept-Encoding': 'gzip, deflate, br' });
     assert.equal(zipped.headers['content-encoding'], 'gzip', path);
@@ -44,8 +54,13 @@ test('each file comes gzipped to a client that takes gzip, as it is to one that 
 
 test('a path outside its folder, or of no file, is not found', async () => {
   // The source folder's CMakeLists.txt is one level above the build folder.
-  for (const path of ['/..%2fCMakeLists.txt', '/%2e%2e%2fCMakeLists.txt', '/web/..%2f..%2fCMakeLists.txt',
-                      '/no-such-file', '/web']) {
+  for (const path of [
+    '/..%2fCMakeLists.txt',
+    '/%2e%2e%2fCMakeLists.txt',
+    '/web/..%2f..%2fCMakeLists.txt',
+    '/no-such-file',
+    '/web',
+  ]) {
     assert.equal((await get(path)).status, 404, path);
   }
 });

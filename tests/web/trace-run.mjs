@@ -11,7 +11,10 @@ export async function traceRun({ runModule, traceHost, module, table }, input) {
     writeError: () => true,
     terminal: { open: () => null, close: () => {} }, // no keyboard: the key wait returns at once
   };
-  await runModule(module, traceHost(host, table, (event) => events.push(event)));
+  await runModule(
+    module,
+    traceHost(host, table, (event) => events.push(event)),
+  );
   return events.map((event) => ({ ...event, bytes: event.bytes && Array.from(event.bytes) }));
 }
 
@@ -21,10 +24,13 @@ export async function traceRunOnNode(folder, input, program = 'figures-demo-trac
   const { readFileSync } = await import('node:fs');
   const { pathToFileURL } = await import('node:url');
   const file = (name) => new URL(name, pathToFileURL(`${folder}/`));
-  return traceRun({
-    ...await import(file('module.mjs')),
-    ...await import(file('trace.mjs')),
-    module: await WebAssembly.compile(readFileSync(file(`${program}.wasm`))),
-    table: JSON.parse(readFileSync(file(`${program}.lines.json`))),
-  }, input);
+  return traceRun(
+    {
+      ...(await import(file('module.mjs'))),
+      ...(await import(file('trace.mjs'))),
+      module: await WebAssembly.compile(readFileSync(file(`${program}.wasm`))),
+      table: JSON.parse(readFileSync(file(`${program}.lines.json`))),
+    },
+    input,
+  );
 }

@@ -12,24 +12,35 @@ import { serveSite, site } from './page-test-support.mjs';
 import { traceRunOnNode } from './trace-run.mjs';
 
 const origin = serveSite();
-const command = (name) => execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+const command = (name) =>
+  execFileSync('sh', ['-c', `command -v ${name}`])
+    .toString()
+    .trim();
 
 // The events of the run in a page of the served build folder, with the module as a page fetches it.
 function inPage(page) {
   return page.evaluate(async (input) => {
     const { traceRun } = await import('/web/tests/trace-run.mjs');
-    return traceRun({
-      ...await import('/module.mjs'),
-      ...await import('/trace.mjs'),
-      module: await WebAssembly.compileStreaming(fetch('/figures-demo-traced.wasm')),
-      table: await (await fetch('/figures-demo-traced.lines.json')).json(),
-    }, input);
+    return traceRun(
+      {
+        ...(await import('/module.mjs')),
+        ...(await import('/trace.mjs')),
+        module: await WebAssembly.compileStreaming(fetch('/figures-demo-traced.wasm')),
+        table: await (await fetch('/figures-demo-traced.lines.json')).json(),
+      },
+      input,
+    );
   }, '2.5\n4\n');
 }
 
 const browsers = {
   chromium: () => chromium.launch({ executablePath: command('chromium') }),
-  firefox: () => puppeteer.launch({ browser: 'firefox', executablePath: command('firefox-esr'), headless: true }),
+  firefox: () =>
+    puppeteer.launch({
+      browser: 'firefox',
+      executablePath: command('firefox-esr'),
+      headless: true,
+    }),
 };
 for (const [name, launch] of Object.entries(browsers)) {
   test(`${name}: the same trace as under Node`, async () => {

@@ -6,5 +6,7 @@ import base, { top } from './stryker.config.mjs';
 export default {
   ...base,
   mutate: ['web/terminal-console.mjs', 'web/control-characters.mjs'],
-  commandRunner: { command: `FIGURES_DEMO_WEB=${top}build-web node --test tests/web/console-test.mjs` },
+  commandRunner: {
+    command: `FIGURES_DEMO_WEB=${top}build-web node --test tests/web/console-test.mjs`,
+  },
 };

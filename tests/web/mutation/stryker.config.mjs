@@ -11,7 +11,12 @@ export default {
   commandRunner: { command: `sh tests/web/mutation/mutant-tests.sh ${top}` },
   // The copy holds web/ and tests/web/ only; the builds are used where they are.
   ignorePatterns: [
-    '/*', '!/web', '!/tests', '/tests/*', '!/tests/web', '/tests/web/mutation/node_modules',
+    '/*',
+    '!/web',
+    '!/tests',
+    '/tests/*',
+    '!/tests/web',
+    '/tests/web/mutation/node_modules',
   ],
   tempDirName: 'build-mutation', // beside the other build folders, which git ignores
   concurrency: 4,
