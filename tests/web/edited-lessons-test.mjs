@@ -7,13 +7,14 @@
 // FIGURES_DEMO_SOURCE is the project's source folder.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import process from 'node:process';
 import { after, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
+import { copySourceTree } from './source-copy.mjs';
 import { traceRunOnNode } from './trace-run.mjs';
 
 const source = process.env.FIGURES_DEMO_SOURCE;
@@ -297,18 +298,7 @@ async function build(edit, index) {
   ++running;
   try {
     const copy = join(copies, String(index));
-    for (const entry of [
-      'CMakeLists.txt',
-      'CMakePresets.json',
-      'cmake',
-      'console',
-      'numbers',
-      'lesson',
-      'program',
-      'web',
-    ]) {
-      cpSync(join(source, entry), join(copy, entry), { recursive: true });
-    }
+    copySourceTree(source, copy);
     for (const file of new Set(edit.replace.map(([name]) => name))) {
       writeFileSync(
         join(copy, file),

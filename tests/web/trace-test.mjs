@@ -4,12 +4,13 @@
 // FIGURES_DEMO_WEB is the web build folder, FIGURES_DEMO_SOURCE the project's source folder.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import process from 'node:process';
 import { test } from 'node:test';
 import { lineOf } from './page-test-support.mjs';
+import { copySourceTree } from './source-copy.mjs';
 import { traceRunOnNode } from './trace-run.mjs';
 
 const build = process.env.FIGURES_DEMO_WEB;
@@ -165,18 +166,7 @@ test("each read of standard input: what it got, with the stack of vvod's read_nu
 test('a call moved down in an edited copy of run.cpp, and a function in figures.cpp: the trace follows', async () => {
   const copy = mkdtempSync(join(tmpdir(), 'figures-demo-trace-'));
   try {
-    for (const entry of [
-      'CMakeLists.txt',
-      'CMakePresets.json',
-      'cmake',
-      'console',
-      'numbers',
-      'lesson',
-      'program',
-      'web',
-    ]) {
-      cpSync(join(source, entry), join(copy, entry), { recursive: true });
-    }
+    copySourceTree(source, copy);
     const moved = 'static_cast<zilindr*>(u)->obem()';
     const edit = (file, before, added) => {
       const lines = readFileSync(join(copy, file), 'utf8').split('\n');
