@@ -12,6 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -382,6 +385,47 @@ void make_non_blocking(int fd)
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
+// The fields of /proc/PID/stat after the command's name, which ends with the last ')': the state
+// first; none once the process has gone.
+std::vector<std::string> stat_fields(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return {};
+    }
+    std::istringstream fields(line.substr(name_end + 1));
+    return {std::istream_iterator<std::string>(fields), {}};
+}
+
+// The processor time that `pid` itself has used so far, user and system (its 14th and 15th
+// fields, in clock ticks), without its children's.
+double own_cpu_seconds(pid_t pid)
+{
+    const auto fields = stat_fields(pid);
+    return static_cast<double>(std::stol(fields.at(11)) + std::stol(fields.at(12))) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether `pid` has ended and is not yet waited for.
+bool has_ended(pid_t pid)
+{
+    const auto fields = stat_fields(pid);
+    return !fields.empty() && fields[0] == "Z";
+}
+
+// Whether the program that the script `converter` started has ended and is not yet waited for:
+// the script holds its whole output then, and has nothing left to do but write it.
+bool program_has_ended(pid_t converter)
+{
+    const std::string task =
+        "/proc/" + std::to_string(converter) + "/task/" + std::to_string(converter);
+    std::ifstream children(task + "/children");
+    pid_t program = 0;
+    return children >> program && has_ended(program);
+}
+
 // Without a terminal, standard output on a pipe that another process made non-blocking and that
 // is full at first: the script waits for room, without spinning, and loses nothing.
 TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
@@ -402,8 +446,19 @@ TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
         test_support::start_command(converted_program(), in[0], out[1], STDERR_FILENO);
     ::close(in[0]);
     ::close(out[1]);
-    const auto drained_after = 1s;
-    std::this_thread::sleep_for(drained_after);
+    // Only the wait itself is timed: the start of Python and of the program costs more on a busy
+    // machine, and a script that retried the write at once would use the processor all along. A
+    // script that ends first has lost the output, which the checks below show.
+    const auto waiting = [pid] { return program_has_ended(pid) || has_ended(pid); };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!waiting() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(waiting());
+    const double before_wait = own_cpu_seconds(pid);
+    const auto waited = 1s;
+    std::this_thread::sleep_for(waited);
+    const double in_wait = own_cpu_seconds(pid) - before_wait;
     test_support::Outcome outcome;
     test_support::collect_output(out[0], outcome);
     test_support::finish_program(pid, outcome);
@@ -411,7 +466,7 @@ TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
     ASSERT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.output, filler + redirected_session);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_LT(outcome.cpu_seconds, std::chrono::duration<double>(drained_after).count() / 2);
+    EXPECT_LT(in_wait, std::chrono::duration<double>(waited).count() / 10);
 }
 
 // The user's terminal made non-blocking by another process (its standard streams share it), and
