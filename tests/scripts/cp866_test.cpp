@@ -91,6 +91,20 @@ std::vector<std::string> converted(std::vector<std::string> command)
     return command;
 }
 
+// `command` through the script, run by its interpreter itself, found once: a launcher in between,
+// such as pyenv's shim, may hold a closed descriptor's number with a file of its own, and runs
+// children of its own before the script starts.
+std::vector<std::string> converted_by_interpreter(const std::vector<std::string>& command)
+{
+    static const std::string python =
+        test_support::run_command({"python3", "-c", "import sys; print(sys.executable, end='')"},
+                                  "")
+            .output;
+    auto through_script = converted(command);
+    through_script.insert(through_script.begin(), python);
+    return through_script;
+}
+
 std::vector<std::string> converted_program()
 {
     return converted(test_support::program_command());
@@ -389,8 +403,10 @@ void make_non_blocking(int fd)
 // first; none once the process has gone.
 std::vector<std::string> stat_fields(pid_t pid)
 {
+    // getline, which a failed read (the process gone meanwhile) leaves empty, does not throw.
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    std::string line;
+    std::getline(stat, line);
     const std::size_t name_end = line.rfind(')');
     if (name_end == std::string::npos) {
         return {};
@@ -442,8 +458,9 @@ TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
     }
     ASSERT_EQ(errno, EAGAIN);
 
-    const pid_t pid =
-        test_support::start_command(converted_program(), in[0], out[1], STDERR_FILENO);
+    // The script's process is the interpreter from the start, and its one child the program.
+    const pid_t pid = test_support::start_command(
+        converted_by_interpreter(test_support::program_command()), in[0], out[1], STDERR_FILENO);
     ::close(in[0]);
     ::close(out[1]);
     // Only the wait itself is timed: the start of Python and of the program costs more on a busy
@@ -495,18 +512,12 @@ const std::vector<std::string> open_streams = {
     "/bin/sh", "-c",
     "s=0; for fd in 0 1 2; do [ -e /proc/self/fd/$fd ] && s=$((s + (1 << fd))); done; exit $s"};
 
-// `command` through the script, started by a shell with the given redirection. The script runs
-// by its interpreter itself: a launcher in between, such as pyenv's shim, may hold a closed
-// descriptor's number with a file of its own.
+// `command` through the script, started by a shell with the given redirection.
 std::vector<std::string> redirected(const std::string& redirection,
                                     const std::vector<std::string>& command)
 {
-    std::vector<std::string> shell = {
-        "/bin/sh", "-c",
-        "python=$(python3 -c 'import sys; print(sys.executable)') && exec \"$python\" \"$@\" " +
-            redirection,
-        "sh"};
-    const auto through_script = converted(command);
+    std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
+    const auto through_script = converted_by_interpreter(command);
     shell.insert(shell.end(), through_script.begin(), through_script.end());
     return shell;
 }
