@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -399,14 +398,24 @@ void make_non_blocking(int fd)
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
+// A file of /proc/PID, read at once; empty once the process has gone, whose read then fails.
+std::string proc_text(pid_t pid, const std::string& name)
+{
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY);
+    if (fd < 0) {
+        return {};
+    }
+    char text[4096];
+    const ssize_t count = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return count > 0 ? std::string(text, static_cast<std::size_t>(count)) : std::string();
+}
+
 // The fields of /proc/PID/stat after the command's name, which ends with the last ')': the state
 // first; none once the process has gone.
 std::vector<std::string> stat_fields(pid_t pid)
 {
-    // getline, which a failed read (the process gone meanwhile) leaves empty, does not throw.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
+    const std::string line = proc_text(pid, "stat");
     const std::size_t name_end = line.rfind(')');
     if (name_end == std::string::npos) {
         return {};
@@ -435,9 +444,8 @@ bool has_ended(pid_t pid)
 // the script holds its whole output then, and has nothing left to do but write it.
 bool program_has_ended(pid_t converter)
 {
-    const std::string task =
-        "/proc/" + std::to_string(converter) + "/task/" + std::to_string(converter);
-    std::ifstream children(task + "/children");
+    std::istringstream children(
+        proc_text(converter, "task/" + std::to_string(converter) + "/children"));
     pid_t program = 0;
     return children >> program && has_ended(program);
 }
