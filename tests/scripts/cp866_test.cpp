@@ -2,6 +2,7 @@
 // user's terminal, and the script gives the program a terminal of its own. The UTF-8 texts and
 // the code page 866 bytes below are typed out from the code page's table, not made by a codec.
 
+#include "support/proc_files.h"
 #include "support/program.h"
 #include "support/pseudo_terminal.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::expect_mode;
+using test_support::proc_text;
 using test_support::PseudoTerminal;
 
 constexpr auto limit = 10s;
@@ -396,19 +398,6 @@ TEST(Cp866Script, AJobStartedInTheBackgroundTakesTheModeOfItsForeground)
 void make_non_blocking(int fd)
 {
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
-}
-
-// A file of /proc/PID, read at once; empty once the process has gone, whose read then fails.
-std::string proc_text(pid_t pid, const std::string& name)
-{
-    const int fd = ::open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY);
-    if (fd < 0) {
-        return {};
-    }
-    char text[4096];
-    const ssize_t count = ::read(fd, text, sizeof text);
-    ::close(fd);
-    return count > 0 ? std::string(text, static_cast<std::size_t>(count)) : std::string();
 }
 
 // The fields of /proc/PID/stat after the command's name, which ends with the last ')': the state
