@@ -2,6 +2,7 @@
 // user's terminal, and the script gives the program a terminal of its own. The UTF-8 texts and
 // the code page 866 bytes below are typed out from the code page's table, not made by a codec.
 
+#include "support/proc_files.h"
 #include "support/program.h"
 #include "support/pseudo_terminal.h"
 
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test_support::expect_mode;
+using test_support::proc_text;
 using test_support::PseudoTerminal;
 
 constexpr auto limit = 10s;
@@ -86,6 +90,20 @@ std::vector<std::string> converted(std::vector<std::string> command)
 {
     command.insert(command.begin(), script);
     return command;
+}
+
+// `command` through the script, run by its interpreter itself, found once: a launcher in between,
+// such as pyenv's shim, may hold a closed descriptor's number with a file of its own, and runs
+// children of its own before the script starts.
+std::vector<std::string> converted_by_interpreter(const std::vector<std::string>& command)
+{
+    static const std::string python =
+        test_support::run_command({"python3", "-c", "import sys; print(sys.executable, end='')"},
+                                  "")
+            .output;
+    auto through_script = converted(command);
+    through_script.insert(through_script.begin(), python);
+    return through_script;
 }
 
 std::vector<std::string> converted_program()
@@ -382,6 +400,45 @@ void make_non_blocking(int fd)
     ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
 }
 
+// The fields of /proc/PID/stat after the command's name, which ends with the last ')': the state
+// first; none once the process has gone.
+std::vector<std::string> stat_fields(pid_t pid)
+{
+    const std::string line = proc_text(pid, "stat");
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return {};
+    }
+    std::istringstream fields(line.substr(name_end + 1));
+    return {std::istream_iterator<std::string>(fields), {}};
+}
+
+// The processor time that `pid` itself has used so far, user and system (its 14th and 15th
+// fields, in clock ticks), without its children's.
+double own_cpu_seconds(pid_t pid)
+{
+    const auto fields = stat_fields(pid);
+    return static_cast<double>(std::stol(fields.at(11)) + std::stol(fields.at(12))) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether `pid` has ended and is not yet waited for.
+bool has_ended(pid_t pid)
+{
+    const auto fields = stat_fields(pid);
+    return !fields.empty() && fields[0] == "Z";
+}
+
+// Whether the program that the script `converter` started has ended and is not yet waited for:
+// the script holds its whole output then, and has nothing left to do but write it.
+bool program_has_ended(pid_t converter)
+{
+    std::istringstream children(
+        proc_text(converter, "task/" + std::to_string(converter) + "/children"));
+    pid_t program = 0;
+    return children >> program && has_ended(program);
+}
+
 // Without a terminal, standard output on a pipe that another process made non-blocking and that
 // is full at first: the script waits for room, without spinning, and loses nothing.
 TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
@@ -398,12 +455,24 @@ TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
     }
     ASSERT_EQ(errno, EAGAIN);
 
-    const pid_t pid =
-        test_support::start_command(converted_program(), in[0], out[1], STDERR_FILENO);
+    // The script's process is the interpreter from the start, and its one child the program.
+    const pid_t pid = test_support::start_command(
+        converted_by_interpreter(test_support::program_command()), in[0], out[1], STDERR_FILENO);
     ::close(in[0]);
     ::close(out[1]);
-    const auto drained_after = 1s;
-    std::this_thread::sleep_for(drained_after);
+    // Only the wait itself is timed: the start of Python and of the program costs more on a busy
+    // machine, and a script that retried the write at once would use the processor all along. A
+    // script that ends first has lost the output, which the checks below show.
+    const auto waiting = [pid] { return program_has_ended(pid) || has_ended(pid); };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!waiting() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(waiting());
+    const double before_wait = own_cpu_seconds(pid);
+    const auto waited = 1s;
+    std::this_thread::sleep_for(waited);
+    const double in_wait = own_cpu_seconds(pid) - before_wait;
     test_support::Outcome outcome;
     test_support::collect_output(out[0], outcome);
     test_support::finish_program(pid, outcome);
@@ -411,7 +480,7 @@ TEST(Cp866Script, AFullNonBlockingOutputPipeReceivesEveryByte)
     ASSERT_FALSE(outcome.timed_out);
     EXPECT_EQ(outcome.output, filler + redirected_session);
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_LT(outcome.cpu_seconds, std::chrono::duration<double>(drained_after).count() / 2);
+    EXPECT_LT(in_wait, std::chrono::duration<double>(waited).count() / 10);
 }
 
 // The user's terminal made non-blocking by another process (its standard streams share it), and
@@ -440,18 +509,12 @@ const std::vector<std::string> open_streams = {
     "/bin/sh", "-c",
     "s=0; for fd in 0 1 2; do [ -e /proc/self/fd/$fd ] && s=$((s + (1 << fd))); done; exit $s"};
 
-// `command` through the script, started by a shell with the given redirection. The script runs
-// by its interpreter itself: a launcher in between, such as pyenv's shim, may hold a closed
-// descriptor's number with a file of its own.
+// `command` through the script, started by a shell with the given redirection.
 std::vector<std::string> redirected(const std::string& redirection,
                                     const std::vector<std::string>& command)
 {
-    std::vector<std::string> shell = {
-        "/bin/sh", "-c",
-        "python=$(python3 -c 'import sys; print(sys.executable)') && exec \"$python\" \"$@\" " +
-            redirection,
-        "sh"};
-    const auto through_script = converted(command);
+    std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh"};
+    const auto through_script = converted_by_interpreter(command);
     shell.insert(shell.end(), through_script.begin(), through_script.end());
     return shell;
 }

@@ -1,5 +1,6 @@
 #include "support/pseudo_terminal.h"
 
+#include "support/proc_files.h"
 #include "support/program.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -275,15 +275,14 @@ void PseudoTerminal::signal_shell(int signal) const
 bool PseudoTerminal::program_stopped() const
 {
     // The state is the field after the command's name, which ends with the last ')'.
-    std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
-    const std::string line(std::istreambuf_iterator<char>(stat), {});
+    const std::string line = proc_text(program_, "stat");
     const std::size_t name_end = line.rfind(')');
     return name_end != std::string::npos && line.compare(name_end, 3, ") T") == 0;
 }
 
 long PseudoTerminal::context_switches() const
 {
-    std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+    std::istringstream status(proc_text(program_, "status"));
     long switches = 0;
     for (std::string line; std::getline(status, line);) {
         for (const std::string key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
