@@ -97,6 +97,19 @@ const edits = [
 
 // Compiles `code` with the variant's folder first, its warnings errors unless `lenient` (as the
 // build compiles the variant with override); the compiler's status and message.
+// The variants' script on the header in FOLDER/edited, writing into FOLDER, for the function obem.
+const variantsCommand = (folder) => [
+  script,
+  join(folder, 'edited'),
+  header,
+  join(folder, 'virtual'),
+  join(folder, 'override'),
+  join(folder, 'changes.json'),
+  'obem',
+  compiler,
+  ...flags,
+];
+
 function compile(folder, code, lenient = false) {
   const file = join(folder, 'check.cpp');
   writeFileSync(file, code);
@@ -119,17 +132,7 @@ test('each edit of the header gets its variant with virtual, which compiles, and
     try {
       mkdirSync(join(folder, 'edited', dirname(header)), { recursive: true });
       writeFileSync(join(folder, 'edited', header), text);
-      execFileSync(process.execPath, [
-        script,
-        join(folder, 'edited'),
-        header,
-        join(folder, 'virtual'),
-        join(folder, 'override'),
-        join(folder, 'changes.json'),
-        'obem',
-        compiler,
-        ...flags,
-      ]);
+      execFileSync(process.execPath, variantsCommand(folder));
       if (!polymorphic) {
         // the checks fail without virtual
         const plain = compile(
@@ -186,21 +189,7 @@ test('a header where no class hides a function of its base has no variant, and s
           '$1Extended volume() const;',
         ),
     );
-    const run = spawnSync(
-      process.execPath,
-      [
-        script,
-        join(folder, 'edited'),
-        header,
-        join(folder, 'virtual'),
-        join(folder, 'override'),
-        join(folder, 'changes.json'),
-        'obem',
-        compiler,
-        ...flags,
-      ],
-      { encoding: 'utf8' },
-    );
+    const run = spawnSync(process.execPath, variantsCommand(folder), { encoding: 'utf8' });
     assert.notEqual(run.status, 0);
     assert.match(run.stderr, /no derived class hides a function of its base/);
   } finally {
