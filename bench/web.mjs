@@ -25,6 +25,8 @@ const [site, native, repeat = '11'] = process.argv
 const repeats = Number(repeat);
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fromBuild = (path) => import(pathToFileURL(`${site}/web/${path}`).href);
+// The page tests' support reads the build folder from the environment when it loads.
+process.env.FIGURES_DEMO_WEB = site;
 const { startServer } = await import('../tests/web/page-test-support.mjs');
 const { chromium } = await fromBuild('node_modules/playwright-core/index.mjs');
 const { default: puppeteer } = await fromBuild(
