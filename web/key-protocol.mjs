@@ -81,3 +81,5 @@ export const cp866Characters = [
   ...upperHalf,
 ];
 export const cp866Bytes = new Map(cp866Characters.map((character, byte) => [character, byte]));
+// The text of bytes in code page 866, one character per byte, as the browsers and Node alike read it.
+export const cp866Text = (bytes) => Array.from(bytes, (byte) => cp866Characters[byte]).join('');

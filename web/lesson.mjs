@@ -7,8 +7,7 @@
 // bytes null for a call and for a read that got nothing from the host.
 
 import { echoed } from './control-characters.mjs';
-
-const decoder = () => new TextDecoder('ibm866');
+import { cp866Text } from './key-protocol.mjs';
 
 // A line as the terminal shows it: tabs stop every eight columns.
 function expandTabs(text) {
@@ -23,13 +22,12 @@ function expandTabs(text) {
 // each with the indices of the records that wrote a character other than a line break into it.
 export function screenLines(records, end = records.length) {
   const lines = [{ text: '', writers: new Set() }];
-  const text = decoder();
   records.slice(0, end).forEach((record, index) => {
     if (record.bytes === null) {
       // a call, or a read that failed
       return;
     }
-    for (const character of text.decode(Uint8Array.from(record.bytes))) {
+    for (const character of cp866Text(record.bytes)) {
       if (character === '\n') {
         lines.push({ text: '', writers: new Set() });
       } else if (character !== '\r') {
@@ -194,10 +192,7 @@ function readWords(event, facts, carried) {
   const stop = event.bytes.indexOf(endOfInput);
   const ended = event.bytes.length === 0 || stop >= 0;
   const text =
-    carried +
-    decoder()
-      .decode(Uint8Array.from(stop < 0 ? event.bytes : event.bytes.slice(0, stop)))
-      .replaceAll('\r', '');
+    carried + cp866Text(stop < 0 ? event.bytes : event.bytes.slice(0, stop)).replaceAll('\r', '');
   const read = readNumber(text, ended);
   const typed = text.trim();
   let words;
@@ -315,7 +310,7 @@ export function steps(records, facts) {
         words: readWords(record, facts, carried.get(index)).words,
       };
     } else {
-      const written = decoder().decode(Uint8Array.from(record.bytes)).replaceAll('\t', ' ').trim();
+      const written = cp866Text(record.bytes).replaceAll('\t', ' ').trim();
       const statement = record.stack.find((frame) => facts.files.includes(frame.file));
       said = {
         marks: statement ? [{ file: statement.file, line: statement.line, as: 'printed' }] : [],

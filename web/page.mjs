@@ -2,6 +2,7 @@
 // where they would not fit at a readable font), the line that says how it ended, the lesson's
 // source beside it, and after the run which call printed each line (lesson-view.mjs).
 import { columns, rows } from './console-screen.mjs';
+import { cp866Text } from './key-protocol.mjs';
 import { keyPress } from './keys.mjs';
 import { hideLesson, showLesson } from './lesson-view.mjs';
 import { runModule } from './module.mjs';
@@ -181,7 +182,6 @@ box.addEventListener('touchend', () => running && terminal.focus());
 
 // What a screen reader announces: each line of the program's output once, as it completes, and
 // the line that is still open (a prompt) as soon as the program waits for input.
-const decoder = new TextDecoder('ibm866');
 let open = ''; // the text of the line not yet ended
 let announced = 0; // how much of it the transcript has
 function announce(text) {
@@ -192,7 +192,7 @@ function announce(text) {
   }
 }
 function hear(bytes) {
-  const lines = (open + decoder.decode(bytes, { stream: true }).replaceAll('\r', '')).split('\n');
+  const lines = (open + cp866Text(bytes).replaceAll('\r', '')).split('\n');
   open = lines.pop();
   for (const line of lines) {
     announce(line.slice(announced));

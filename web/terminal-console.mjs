@@ -7,7 +7,13 @@
 
 import { tabStop } from './console-screen.mjs';
 import { echoed } from './control-characters.mjs';
-import { characters, controlKeys, cp866Characters, virtualKeys } from './key-protocol.mjs';
+import {
+  characters,
+  controlKeys,
+  cp866Characters,
+  cp866Text,
+  virtualKeys,
+} from './key-protocol.mjs';
 
 const { enter, backspace, tab, escape: esc, ctrlC } = characters;
 const lineEnd = [enter, 10]; // Enter puts CR LF at the end of the line, as the console does
@@ -83,7 +89,6 @@ export class TerminalConsole {
   constructor(terminal, showLine = () => {}) {
     this.terminal = terminal;
     this.showLine = showLine;
-    this.decoder = new TextDecoder('ibm866');
     this.keys = []; // the key presses not yet taken
     this.waitsForKey = false; // whether the program waits for one key press
     this.arrived = null; // resolves a wait for the next key press
@@ -119,7 +124,7 @@ export class TerminalConsole {
   }
 
   writeOutput(bytes) {
-    this.write(this.decoder.decode(bytes, { stream: true }));
+    this.write(cp866Text(bytes));
     return true;
   }
 

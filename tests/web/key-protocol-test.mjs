@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import process from 'node:process';
 import { test } from 'node:test';
-import { controlKeys, cp866Bytes, virtualKeys } from '../../web/key-protocol.mjs';
+import { controlKeys, cp866Bytes, cp866Text, virtualKeys } from '../../web/key-protocol.mjs';
 import { keyboards } from '../../web/module.mjs';
 
 const runner = new URL('./run-wasi-test.mjs', import.meta.url).pathname;
@@ -41,6 +41,13 @@ test("each character of the texts has the page's code page 866 byte", () => {
       `U+${code.toString(16).toUpperCase()}`,
     );
   }
+});
+
+test('the text of bytes is ASCII in the lower half, under Node as in a browser', () => {
+  // Node's own decoder swaps 1A, 1C and 7F; the program's Ctrl+Z and DEL must read as themselves.
+  const ascii = Array.from({ length: 128 }, (_, byte) => byte);
+  assert.equal(cp866Text(ascii), String.fromCharCode(...ascii));
+  assert.equal(cp866Text([0x8f, 0xe0, 0xf1, 0xb3]), 'Прё│');
 });
 
 test("the host's keyboards have the module's numbers", () => {
